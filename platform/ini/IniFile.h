@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Exception.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// A write of an INI file that the system refused: "Unable to write to <path>".
+class EIniFileException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+using IniEntry = QPair<QString, QString>; // key, value
+using IniEntries = QList<IniEntry>;
+
+// A Windows-style profile file: sections begin with "[name]", their lines are
+// "key=value". Section and key names compare without letter case. A missing file or
+// section reads as empty. Every call reads the file anew, so keys that another process
+// wrote meanwhile survive a write; a write changes only the lines it must, keeps every
+// other byte (comments, order, line ends, text that is not UTF-8), and replaces the file
+// through a temporary file and a rename, so it is never left half-written.
+class IniFile
+{
+public:
+    // The limits of the profile-file reads: a value is cut at 1023 characters, and the key
+    // list of a section is cut where its names, each followed by a zero byte, pass 8192 bytes.
+    static constexpr int MaxValueLength = 1023;
+    static constexpr int KeyListBufferSize = 8192;
+
+    explicit IniFile(const QString &fileName);
+
+    const QString &fileName() const { return m_fileName; }
+
+    // The value trimmed and cut at MaxValueLength; defaultValue when the key is missing.
+    QString readString(const QString &section, const QString &key,
+                       const QString &defaultValue = QString()) const;
+    // The section's keys in file order, through the KeyListBufferSize limit.
+    QStringList readSectionKeys(const QString &section) const;
+    // Every key and value of the section in file order, trimmed, with no length limits.
+    IniEntries readSectionEntries(const QString &section) const;
+    // The names of the file's sections in file order.
+    QStringList readSections() const;
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+
+    // Replaces the key's value where it stands, else adds the key at the end of its
+    // section, else adds the section at the end of the file.
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void deleteKey(const QString &section, const QString &key);
+    void eraseSection(const QString &section);
+    // Makes the section hold exactly these entries, in this order, in one write: in place
+    // when the section exists, else at the end of the file.
+    void replaceSection(const QString &section, const IniEntries &entries);
+
+private:
+    QString m_fileName;
+};
+
+// The parser and editor behind IniFile, working on the bytes of a file in memory. Kept
+// public for tests and the fuzzer; IniFile reads and writes through it.
+class IniDocument
+{
+public:
+    explicit IniDocument(const QByteArray &bytes = QByteArray());
+
+    QByteArray bytes() const;
+
+    QString readString(const QString &section, const QString &key, const QString &defaultValue,
+                       bool *found = nullptr) const;
+    QStringList readSectionKeys(const QString &section) const;
+    IniEntries readSectionEntries(const QString &section) const;
+    QStringList readSections() const;
+    bool sectionExists(const QString &section) const;
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    bool deleteKey(const QString &section, const QString &key);
+    bool eraseSection(const QString &section);
+    void replaceSection(const QString &section, const IniEntries &entries);
+
+private:
+    enum class LineKind { Other, Comment, Section, Key };
+
+    struct Line
+    {
+        QByteArray raw;    // the line's bytes without its line end
+        QByteArray ending; // "\r\n", "\n", "\r" or empty for a last line without one
+        LineKind kind = LineKind::Other;
+        QString name;  // a section's or a key's name, trimmed
+        QString value; // a key's value, trimmed
+    };
+
+    static Line makeLine(const QByteArray &raw, const QByteArray &ending);
+    qsizetype findSection(const QString &section) const;
+    qsizetype sectionEnd(qsizetype header) const;
+    qsizetype findKey(qsizetype header, const QString &key) const;
+    qsizetype lastKeyLine(qsizetype header) const;
+    void insertLine(qsizetype at, const QByteArray &raw);
+    void appendSection(const QString &section);
+
+    QByteArray m_byteOrderMark;
+    QList<Line> m_lines;
+    QByteArray m_newline;
+};

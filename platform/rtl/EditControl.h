@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+// What the edit-control routines see of a multi-line edit: its text with every line break
+// as CR LF (two characters), and a selection given by a start offset (from 0) and a length.
+// Only PlainTextEditAdapter converts between this model and a Qt editor's document.
+class EditControl
+{
+public:
+    virtual ~EditControl();
+
+    virtual QString text() const = 0;
+    virtual void setText(const QString &text) = 0;
+    virtual int selStart() const = 0;
+    virtual int selLength() const = 0;
+    // Selects length characters from start; a length of 0 places the caret at start.
+    virtual void setSelection(int start, int length) = 0;
+    // Replaces the selection; the caret ends after the new text, nothing selected.
+    virtual void replaceSelection(const QString &text) = 0;
+    virtual void setFocus() = 0;
+    // One tab stop every n dialog units (a quarter of the average character width).
+    virtual void setTabStops(int dialogUnits) = 0;
+};
+
+// An edit control held in memory: the model itself, for logic that needs no window.
+class TextEditControl : public EditControl
+{
+public:
+    explicit TextEditControl(const QString &text = QString());
+
+    QString text() const override { return m_text; }
+    void setText(const QString &text) override;
+    int selStart() const override { return m_start; }
+    int selLength() const override { return m_length; }
+    void setSelection(int start, int length) override;
+    void replaceSelection(const QString &text) override;
+    void setFocus() override { ++focusCount; }
+    void setTabStops(int dialogUnits) override { tabStops = dialogUnits; }
+
+    int focusCount = 0;
+    int tabStops = 0;
+
+private:
+    QString m_text;
+    int m_start = 0;
+    int m_length = 0;
+};
+
+// The one adapter between the CR LF model and a QPlainTextEdit, whose document holds one
+// separator per line break (U+2029 in selected text).
+class PlainTextEditAdapter : public EditControl
+{
+public:
+    explicit PlainTextEditAdapter(QPlainTextEdit *edit);
+
+    QString text() const override;
+    void setText(const QString &text) override;
+    int selStart() const override;
+    int selLength() const override;
+    void setSelection(int start, int length) override;
+    void replaceSelection(const QString &text) override;
+    void setFocus() override;
+    void setTabStops(int dialogUnits) override;
+
+    // Offsets of the model to positions of the document and back. A model offset between
+    // the CR and the LF of a break maps to the end of that line.
+    int documentPosition(int offset) const;
+    int modelOffset(int position) const;
+
+    // Text as the model has it from text as the editor gives it (U+2029, LF, CR LF or CR
+    // breaks all become CR LF), and back.
+    static QString toModelText(const QString &editorText);
+    static QString toEditorText(const QString &modelText);
+
+private:
+    QPlainTextEdit *m_edit;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The one comparison of names that ignores letter case: section and key names of INI
+// files, settings, string maps, keyed lists and macro symbols all sort and match by it.
+int CompareTextIgnoringCase(const QString &a, const QString &b);
+bool SameTextIgnoringCase(const QString &a, const QString &b);
+
+// Orders names as CompareTextIgnoringCase does, for sorted containers.
+struct TextIgnoringCaseLess
+{
+    bool operator()(const QString &a, const QString &b) const
+    {
+        return CompareTextIgnoringCase(a, b) < 0;
+    }
+};
