@@ -23,7 +23,11 @@ using IniEntries = QList<IniEntry>;
 // section reads as empty. Every call reads the file anew, so keys that another process
 // wrote meanwhile survive a write; a write changes only the lines it must, keeps every
 // other byte (comments, order, line ends, text that is not UTF-8), and replaces the file
-// through a temporary file and a rename, so it is never left half-written.
+// through a temporary file and a rename, so it is never left half-written. Names given are
+// trimmed like the names in the file; where the file holds a section or a key twice, the
+// first one is read and written. A name or value that would change the file's structure
+// (an empty name, "[", "]" or "=" in a name, a key beginning with ";", a line break
+// anywhere) is refused with EIniFileException and nothing is written.
 class IniFile
 {
 public:
@@ -39,11 +43,13 @@ public:
     // The value trimmed and cut at MaxValueLength; defaultValue when the key is missing.
     QString readString(const QString &section, const QString &key,
                        const QString &defaultValue = QString()) const;
-    // The section's keys in file order, through the KeyListBufferSize limit.
+    // The section's keys in file order, through the KeyListBufferSize limit; a key that the
+    // section holds twice is listed twice.
     QStringList readSectionKeys(const QString &section) const;
-    // Every key and value of the section in file order, trimmed, with no length limits.
+    // Every key and value of the section in file order, trimmed, with no length limits:
+    // what a rewrite of the section needs so that it shortens no value and drops no key.
     IniEntries readSectionEntries(const QString &section) const;
-    // The names of the file's sections in file order.
+    // The names of the file's sections in file order, a section that appears twice once.
     QStringList readSections() const;
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;
@@ -51,10 +57,14 @@ public:
     // Replaces the key's value where it stands, else adds the key at the end of its
     // section, else adds the section at the end of the file.
     void writeString(const QString &section, const QString &key, const QString &value);
+    // Removes the key's line; writes nothing when the key is missing.
     void deleteKey(const QString &section, const QString &key);
+    // Removes the header and every line up to the next section; writes nothing when the
+    // section is missing.
     void eraseSection(const QString &section);
     // Makes the section hold exactly these entries, in this order, in one write: in place
-    // when the section exists, else at the end of the file.
+    // of its first key line when the section exists (its other lines stay), else at the end
+    // of the file.
     void replaceSection(const QString &section, const IniEntries &entries);
 
 private:
@@ -87,10 +97,10 @@ private:
 
     struct Line
     {
-        QByteArray raw;    // the line's bytes without its line end
+        QByteArray raw; // the line's bytes without its line end
         QByteArray ending; // "\r\n", "\n", "\r" or empty for a last line without one
         LineKind kind = LineKind::Other;
-        QString name;  // a section's or a key's name, trimmed
+        QString name; // a section's or a key's name, trimmed
         QString value; // a key's value, trimmed
     };
 
