@@ -21,7 +21,7 @@ class QWidget;
 extern bool ConfirmationsOff;
 
 // An error in a plain message box with an OK button and no icon, captioned "Error in "
-// followed by the application's title.
+// followed by the application's name.
 void ShowErrorBox(const QString &fmt, const ArgList &args);
 // A Yes/No question captioned "Confirm"; True when the user chooses Yes. While
 // confirmations are off the answer is True and nothing is shown.
@@ -60,8 +60,9 @@ QString GetWord(const QString &s, int n);
 
 int IntMin(int a, int b);
 int IntMax(int a, int b);
-// A divided by B, rounded away from zero when there is a remainder. B = 0 raises
-// QzException rather than dividing by zero.
+// A divided by B with the fraction dropped, plus one when there is a remainder: for
+// positive numbers the quotient rounded up. B = 0, and the overflowing INT_MIN / -1, raise
+// QzException rather than trapping.
 int DivRoundUp(int a, int b);
 QChar UpCaseChar(QChar c);
 QChar LoCaseChar(QChar c);

@@ -84,11 +84,13 @@ void checkSectionName(const QString &given, const QString &trimmed)
 
 void checkKeyName(const QString &given, const QString &trimmed)
 {
-    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.contains(u'[')
-        || trimmed.contains(u']') || trimmed.contains(u'=') || holdsLineBreak(trimmed)) {
+    // Refuse only what would read back as something else: a key the parser itself reads
+    // (such as "a[b") must stay writable, or no rewrite of its section could succeed.
+    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'[')
+        || trimmed.contains(u'=') || holdsLineBreak(trimmed)) {
         throw EIniFileException(QStringLiteral("Invalid INI key name \"%1\": a key name must not "
-                                               "be empty, begin with \";\" or contain \"[\", "
-                                               "\"]\", \"=\" or a line break")
+                                               "be empty, begin with \";\" or \"[\", or contain "
+                                               "\"=\" or a line break")
                                     .arg(given));
     }
 }

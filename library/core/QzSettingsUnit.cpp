@@ -1,0 +1,285 @@
+#include "QzSettingsUnit.h"
+
+#include "QzUtilsUnit.h"
+#include "TextCompare.h"
+
+#include <algorithm>
+
+QzSettings *AppSettings = nullptr;
+QString SettingsFilePath;
+
+namespace {
+
+std::unique_ptr<QzSettings> &ownedAppSettings()
+{
+    static std::unique_ptr<QzSettings> settings;
+    return settings;
+}
+
+struct Default
+{
+    const char *name;
+    const char *value;
+    bool transient;
+};
+
+// The built-in defaults, in the order they are defined. WorkDir is filled in at run time.
+constexpr Default Defaults[] = {
+    {"ShowSystemTables", "False", true},
+    {"ShowFieldTypes", "False", true},
+    {"AddCommaToObject", "False", false},
+    {"AddCommaToDetail", "True", false},
+    {"SQLKeywordCase", "Uppercase", false},
+    {"SQLObjectCase", "Lowercase", false},
+    {"DetailsSorted", "False", true},
+    {"ShowDataView", "True", true},
+    {"CRInSQLList", "True", false},
+    {"TabSize", "8", false},
+    {"AutoIndent", "True", false},
+    {"KeywordCompletion", "True", false},
+    {"KeywordCompletionDisplay", "True", false},
+    {"BeepOnError", "True", false},
+    {"Abbreviations", "True", false},
+    {"PrintHeader", "", false},
+    {"PrintFooter", "@F  Printed: @D Page @P", false},
+    {"PrintSyntax", "True", false},
+    {"PrintLineNumbers", "False", false},
+    {"DefaultDBUID", "", false},
+    {"DefaultDBPassword", "", false},
+    {"SPKeywords", "B", false},
+    {"SPNames", "", false},
+    {"SPHeader/Footer", "BI", false},
+    {"SPComments", "I", false},
+    {"SPStrings", "", false},
+    {"SPNumbers", "", false},
+    {"ExternalHelpfile", "", false},
+    {"WorkDir", nullptr, true},
+    {"FullyQualifiedFieldNames", "False", false},
+    {"ExecHistoryDisplay", "False", true},
+};
+
+// The value of a digit in the given base, or -1.
+int digitValue(QChar c, int base)
+{
+    int value = -1;
+    if (c >= u'0' && c <= u'9')
+        value = c.unicode() - u'0';
+    else if (c >= u'a' && c <= u'f')
+        value = c.unicode() - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+        value = c.unicode() - u'A' + 10;
+    return value < base ? value : -1;
+}
+
+} // namespace
+
+QzSetting::QzSetting(const QString &name, const QString &value, bool transient)
+    : Name(name)
+    , Value(value)
+    , Modified(true)
+    , Stored(!transient)
+{}
+
+std::unique_ptr<QzSetting> QzSetting::CreateFromIni(const QString &name, const ::IniFile &iniFile,
+                                                    const QString &section)
+{
+    auto setting = std::make_unique<QzSetting>(name, iniFile.readString(section, name), false);
+    setting->Modified = false;
+    return setting;
+}
+
+void QzSetting::Save(::IniFile &iniFile, const QString &section)
+{
+    if (!Stored)
+        return;
+    iniFile.writeString(section, Name, Value);
+    Modified = false;
+}
+
+void QzSetting::SetValue(const QString &value)
+{
+    Value = value;
+    Modified = true;
+}
+
+void QzSetting::SetBool(bool value)
+{
+    SetValue(IfThenStr(value, QStringLiteral("True"), QStringLiteral("False")));
+}
+
+bool QzSetting::GetBool() const
+{
+    return SameTrimmedText(Value, QStringLiteral("True"));
+}
+
+qint32 QzSetting::GetInt() const
+{
+    // Leading blanks, an optional sign, then decimal digits or "$" and hexadecimal digits,
+    // and nothing after them. Hexadecimal is a 32-bit pattern, so "$FFFFFFFF" is -1.
+    qsizetype i = 0;
+    const qsizetype n = Value.size();
+    while (i < n && Value.at(i).unicode() <= 32)
+        ++i;
+    bool negative = false;
+    if (i < n && (Value.at(i) == u'+' || Value.at(i) == u'-')) {
+        negative = Value.at(i) == u'-';
+        ++i;
+    }
+    const bool hex = i < n && Value.at(i) == u'$';
+    if (hex)
+        ++i;
+    if (i == n)
+        return 0;
+    const int base = hex ? 16 : 10;
+    const quint64 limit = hex ? 0xFFFFFFFFull : (negative ? 2147483648ull : 2147483647ull);
+    quint64 magnitude = 0;
+    for (; i < n; ++i) {
+        const int digit = digitValue(Value.at(i), base);
+        if (digit < 0)
+            return 0;
+        magnitude = magnitude * quint64(base) + quint64(digit);
+        if (magnitude > limit)
+            return 0;
+    }
+    const auto bits = static_cast<quint32>(magnitude);
+    return negative ? static_cast<qint32>(0u - bits) : static_cast<qint32>(bits);
+}
+
+QzSettings::QzSettings() = default;
+
+QzSettings::~QzSettings()
+{
+    Clear();
+}
+
+void QzSettings::Clear()
+{
+    List.clear();
+}
+
+void QzSettings::Open(const QString &fileName, const QString &section)
+{
+    IniFile = std::make_unique<::IniFile>(fileName);
+    Section = section;
+}
+
+void QzSettings::Load()
+{
+    Precondition(IniFile != nullptr, QStringLiteral("No .INI file specified"));
+    const QStringList keys = IniFile->readSectionKeys(Section);
+    for (const QString &key : keys) {
+        if (IsBlank(key))
+            continue;
+        remove(key);
+        insert(QzSetting::CreateFromIni(key, *IniFile, Section));
+    }
+}
+
+void QzSettings::Save()
+{
+    Precondition(IniFile != nullptr, QStringLiteral("No .INI file specified"));
+    for (const auto &setting : List) {
+        if (setting->Modified)
+            setting->Save(*IniFile, Section);
+    }
+}
+
+void QzSettings::Define(const QString &name, const QString &value, bool transient)
+{
+    if (QzSetting *existing = find(name))
+        existing->SetValue(value);
+    else
+        insert(std::make_unique<QzSetting>(name, value, transient));
+}
+
+QzSetting *QzSettings::Get(const QString &name) const
+{
+    if (QzSetting *setting = find(name))
+        return setting;
+    RaiseErrorFmt<QzSettingsError>(QStringLiteral("No such setting as %s"), {name});
+}
+
+bool QzSettings::Toggle(const QString &name)
+{
+    QzSetting *setting = Get(name);
+    const bool value = !setting->GetBool();
+    setting->SetBool(value);
+    return value;
+}
+
+std::vector<std::unique_ptr<QzSetting>>::const_iterator
+QzSettings::lowerBound(const QString &name) const
+{
+    return std::lower_bound(List.begin(), List.end(), name,
+                            [](const std::unique_ptr<QzSetting> &setting, const QString &key) {
+                                return CompareTextIgnoringCase(setting->Name, key) < 0;
+                            });
+}
+
+QzSetting *QzSettings::find(const QString &name) const
+{
+    const auto it = lowerBound(name);
+    if (it != List.end() && SameTextIgnoringCase((*it)->Name, name))
+        return it->get();
+    return nullptr;
+}
+
+void QzSettings::insert(std::unique_ptr<QzSetting> setting)
+{
+    const auto it = lowerBound(setting->Name);
+    List.insert(it, std::move(setting));
+}
+
+void QzSettings::remove(const QString &name)
+{
+    const auto it = lowerBound(name);
+    if (it != List.end() && SameTextIgnoringCase((*it)->Name, name))
+        List.erase(it);
+}
+
+void DefineDefaults()
+{
+    for (const Default &entry : Defaults) {
+        const QString value = entry.value ? QString::fromLatin1(entry.value) : CurrentDir();
+        AppSettings->Define(QString::fromLatin1(entry.name), value, entry.transient);
+    }
+}
+
+void LocateSettingsFile()
+{
+    try {
+        SettingsFilePath = LocateIniFile(QStringLiteral("QBK.INI"));
+    } catch (const QzException &) {
+        CreateSettingsFile();
+    }
+}
+
+void CreateSettingsFile()
+{
+    const QString path = CurrentDir() + QStringLiteral("/QBK.INI");
+    if (!CanCreateFile(path))
+        RaiseErrorFmt<QzException>(QStringLiteral("Could not create %s in current directory"),
+                                   {QStringLiteral("QBK.INI")});
+    SettingsFilePath = path;
+}
+
+void InitSettings()
+{
+    ownedAppSettings() = std::make_unique<QzSettings>();
+    AppSettings = ownedAppSettings().get();
+    DefineDefaults();
+    LocateSettingsFile();
+    AppSettings->Open(SettingsFilePath, QStringLiteral("Settings"));
+    AppSettings->Load();
+}
+
+void SaveSettingsAtExit()
+{
+    if (!AppSettings)
+        return;
+    // The collection goes even when the save fails, so that a refused write is reported
+    // once and nothing reads settings after the end.
+    std::unique_ptr<QzSettings> settings = std::move(ownedAppSettings());
+    AppSettings = nullptr;
+    settings->Save();
+}

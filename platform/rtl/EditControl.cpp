@@ -1,0 +1,192 @@
+#include "EditControl.h"
+
+#include <QFontMetricsF>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+EditControl::~EditControl() = default;
+
+// ---- TextEditControl --------------------------------------------------------------------
+
+TextEditControl::TextEditControl(const QString &text)
+    : m_text(text)
+{ }
+
+void TextEditControl::setText(const QString &text)
+{
+    // Like assigning a control's text: the caret goes to the start.
+    m_text = text;
+    m_start = 0;
+    m_length = 0;
+}
+
+void TextEditControl::setSelection(int start, int length)
+{
+    // A control clamps a selection to its text rather than refusing it; the line routines
+    // rely on that when they select "up to one past the end".
+    m_start = std::clamp(start, 0, int(m_text.size()));
+    m_length = std::clamp(length, 0, int(m_text.size()) - m_start);
+}
+
+void TextEditControl::replaceSelection(const QString &text)
+{
+    m_text.replace(m_start, m_length, text);
+    m_start += int(text.size());
+    m_length = 0;
+}
+
+// ---- PlainTextEditAdapter ---------------------------------------------------------------
+
+namespace {
+
+// In the document every break is one character, in the model two; so a block's model
+// start is its document position plus the number of breaks before it, its block number.
+int modelStartOf(const QTextBlock &block)
+{
+    return block.position() + block.blockNumber();
+}
+
+// The characters of the document without the separator Qt keeps after the last block.
+int documentLength(const QTextDocument *document)
+{
+    return document->characterCount() - 1;
+}
+
+int modelLength(const QTextDocument *document)
+{
+    return documentLength(document) + document->blockCount() - 1;
+}
+
+} // namespace
+
+PlainTextEditAdapter::PlainTextEditAdapter(QPlainTextEdit *edit)
+    : m_edit(edit)
+{ }
+
+QString PlainTextEditAdapter::text() const
+{
+    // The raw text keeps a line separator (U+2028, Shift+Enter) as the one character it is
+    // in the document, so offsets of this text and of documentPosition() agree.
+    return toModelText(m_edit->document()->toRawText());
+}
+
+void PlainTextEditAdapter::setText(const QString &text)
+{
+    // Like assigning a control's text: the caret goes to the start and the undo history
+    // begins afresh.
+    m_edit->setPlainText(toEditorText(text));
+}
+
+int PlainTextEditAdapter::selStart() const
+{
+    return modelOffset(m_edit->textCursor().selectionStart());
+}
+
+int PlainTextEditAdapter::selLength() const
+{
+    const QTextCursor cursor = m_edit->textCursor();
+    return modelOffset(cursor.selectionEnd()) - modelOffset(cursor.selectionStart());
+}
+
+void PlainTextEditAdapter::setSelection(int start, int length)
+{
+    const int total = modelLength(m_edit->document());
+    const int first = std::clamp(start, 0, total);
+    const int last = std::clamp(length, 0, total - first) + first;
+    QTextCursor cursor(m_edit->document());
+    cursor.setPosition(documentPosition(first));
+    // The caret ends at the selection's end, as a selection made with the keyboard does.
+    cursor.setPosition(documentPosition(last), QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(cursor);
+}
+
+void PlainTextEditAdapter::replaceSelection(const QString &text)
+{
+    // One edit through the editor's own cursor: it can be undone and leaves the caret
+    // after the new text.
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.insertText(toEditorText(text));
+    m_edit->setTextCursor(cursor);
+}
+
+void PlainTextEditAdapter::setFocus()
+{
+    m_edit->setFocus();
+}
+
+void PlainTextEditAdapter::setTabStops(int dialogUnits)
+{
+    const qreal averageWidth = QFontMetricsF(m_edit->font()).averageCharWidth();
+    m_edit->setTabStopDistance(dialogUnits * averageWidth / 4.0);
+}
+
+int PlainTextEditAdapter::documentPosition(int offset) const
+{
+    const QTextDocument *document = m_edit->document();
+    const int target = std::clamp(offset, 0, modelLength(document));
+
+    // The last block whose model start is at or before the offset; model starts grow with
+    // the block number, so a binary search over block numbers finds it.
+    int low = 0;
+    int high = document->blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (modelStartOf(document->findBlockByNumber(middle)) <= target)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const QTextBlock block = document->findBlockByNumber(low);
+    const int lineLength = block.length() - 1;
+    const int column = std::min(target - modelStartOf(block), lineLength);
+    return block.position() + column;
+}
+
+int PlainTextEditAdapter::modelOffset(int position) const
+{
+    const QTextDocument *document = m_edit->document();
+    const int clamped = std::clamp(position, 0, documentLength(document));
+    return clamped + document->findBlock(clamped).blockNumber();
+}
+
+QString PlainTextEditAdapter::toModelText(const QString &editorText)
+{
+    QString result;
+    result.reserve(editorText.size() + editorText.size() / 16);
+    for (qsizetype i = 0; i < editorText.size(); ++i) {
+        const QChar c = editorText.at(i);
+        if (c == QChar::ParagraphSeparator || c == u'\n') {
+            result += QStringLiteral("\r\n");
+        } else if (c == u'\r') {
+            result += QStringLiteral("\r\n");
+            if (i + 1 < editorText.size() && editorText.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString PlainTextEditAdapter::toEditorText(const QString &modelText)
+{
+    QString result;
+    result.reserve(modelText.size());
+    for (qsizetype i = 0; i < modelText.size(); ++i) {
+        const QChar c = modelText.at(i);
+        if (c == u'\r') {
+            result += u'\n';
+            if (i + 1 < modelText.size() && modelText.at(i + 1) == u'\n')
+                ++i;
+        } else if (c == QChar::ParagraphSeparator) {
+            result += u'\n';
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
