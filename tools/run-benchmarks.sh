@@ -2,7 +2,7 @@
 # Runs every benchmark program in a folder.
 set -euo pipefail
 for b in "$1"/bench_*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     "$b"
 done

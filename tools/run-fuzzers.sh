@@ -7,7 +7,7 @@ seconds=${2:-20}
 pids=()
 names=()
 for target in "$dir"/fuzz_*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target")
     corpus="$dir/$name.corpus"
     mkdir -p "$corpus"
