@@ -10,6 +10,7 @@
 #include <memory>
 
 class QComboBox;
+class QzStatusBar;
 class QListWidget;
 class QObject;
 class QTabWidget;
@@ -19,6 +20,18 @@ class QWidget;
 
 // True while confirmations are switched off; False when the program starts.
 extern bool ConfirmationsOff;
+
+// The last status bar that the active window (a modal dialog while one is open) owns, or
+// none.
+QzStatusBar *FindStatusBar();
+// Shows the error on that bar, else in a message box, then ends the command with the
+// silent abort.
+[[noreturn]] void ReportError(const QString &fmt, const ArgList &args = {});
+// Shows the information on that bar; without a bar it is dropped.
+void ReportInfo(const QString &fmt, const ArgList &args = {});
+// Plays a sound file to its end. A file that cannot be opened or played raises QzException
+// after the player has been freed.
+void PlaySoundFile(const QString &fileName);
 
 // An error in a plain message box with an OK button and no icon, captioned "Error in "
 // followed by the application's name.
