@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArgList.h"
+#include "QzMessageTranslatorUnit.h"
 
 #include <QColor>
 #include <QFrame>
@@ -10,7 +11,6 @@
 #include <functional>
 
 class QTimer;
-class QzMessageTranslator;
 
 // The one-line status control at the bottom of a window. It shows error and information
 // messages, each in a colour of its own, sounds them as set, goes back to its default
