@@ -1,0 +1,375 @@
+#include "EngineConnection.h"
+
+#include "EngineStatus.h"
+#include "Exception.h"
+#include "TextCompare.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace {
+
+// SQLite waits this long for a lock another connection holds before it gives up.
+constexpr int SqliteBusyTimeoutMs = 5000;
+// A server that does not answer ends the attempt after this many seconds.
+constexpr int PostgresConnectTimeoutSeconds = 15;
+
+QString nextConnectionName()
+{
+    static quint64 counter = 0;
+    return QStringLiteral("qbk-engine-%1").arg(++counter);
+}
+
+QString aliasText(const EngineAlias &alias)
+{
+    return QStringLiteral("\"%1\"").arg(alias.name);
+}
+
+QString sqlitePath(const EngineAlias &alias)
+{
+    const QString path = alias.parameter(QStringLiteral("PATH"));
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    // A relative path belongs to the alias file, not to whatever folder the program runs in.
+    return QFileInfo(alias.fileName).absoluteDir().absoluteFilePath(path);
+}
+
+void removeConnection(const QString &name)
+{
+    {
+        QSqlDatabase database = QSqlDatabase::database(name, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Opens an SQLite file; false with the driver's message. A file that is not an SQLite
+// database opens without complaint, so one read of the schema proves it.
+bool openSqliteFile(QSqlDatabase &database, const QString &path, bool readOnly, QString &error)
+{
+    database.setDatabaseName(path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs);
+    if (readOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    database.setConnectOptions(options);
+    if (!database.open()) {
+        error
+            = engineErrorText(database.lastError(), QStringLiteral("unable to open database file"));
+        return false;
+    }
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        error = engineErrorText(query.lastError(), QStringLiteral("file is not a database"));
+        return false;
+    }
+    if (!readOnly) {
+        // Readers never block a writer's commit in WAL mode, so a result set the grid still
+        // reads does not make a script's commit on another connection fail. A database that
+        // refuses the change (read-only media) still works in its own mode.
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    return true;
+}
+
+void createSqliteFile(const EngineAlias &alias, const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        raiseEngineError(
+            EngineStatus::DatabaseFileMissing,
+            QStringLiteral("Cannot create the folder of database file \"%1\" of alias %2")
+                .arg(path, aliasText(alias)));
+    const QString name = nextConnectionName();
+    QString error;
+    bool created = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        created = openSqliteFile(database, path, false, error);
+    }
+    removeConnection(name);
+    if (!created)
+        raiseEngineError(EngineStatus::ConnectionFailed, error);
+}
+
+void openSqlite(QSqlDatabase &database, const EngineAlias &alias, EngineConnection::Access access)
+{
+    const QString path = sqlitePath(alias);
+    if (path.isEmpty())
+        raiseEngineError(
+            EngineStatus::InvalidAlias,
+            QStringLiteral("Alias %1 names no database file (PATH=)").arg(aliasText(alias)));
+    if (!QFileInfo::exists(path)) {
+        if (!alias.flag(QStringLiteral("CREATE")))
+            raiseEngineError(EngineStatus::DatabaseFileMissing,
+                             QStringLiteral("Database file \"%1\" of alias %2 does not exist")
+                                 .arg(path, aliasText(alias)));
+        createSqliteFile(alias, path);
+    }
+    QString error;
+    if (!openSqliteFile(database, path, access == EngineConnection::Access::ReadOnly, error))
+        raiseEngineError(EngineStatus::ConnectionFailed, error);
+}
+
+quint16 postgresOpenStatus(const QSqlError &error)
+{
+    const QString text = error.databaseText();
+    const QString state = error.nativeErrorCode();
+    // libpq hands no SQLSTATE for a failed connection, so the server's words decide.
+    const bool login = state == QLatin1String("28P01") || state == QLatin1String("28000")
+        || text.contains(QLatin1String("password authentication failed"))
+        || text.contains(QLatin1String("no password supplied"))
+        || text.contains(QLatin1String("authentication failed"))
+        || text.contains(QLatin1String("pg_hba.conf"))
+        || (text.contains(QLatin1String("role \""))
+            && text.contains(QLatin1String("does not exist")));
+    if (login)
+        return EngineStatus::LoginFailed;
+    if (state == QLatin1String("3D000")
+        || (text.contains(QLatin1String("database \""))
+            && text.contains(QLatin1String("does not exist"))))
+        return EngineStatus::DatabaseNotFound;
+    return EngineStatus::ConnectionFailed;
+}
+
+void openPostgres(QSqlDatabase &database, const EngineAlias &alias, const QString &userName,
+                  const QString &password)
+{
+    const QString host = alias.parameter(QStringLiteral("SERVER NAME"));
+    const QString portText = alias.parameter(QStringLiteral("PORT"));
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        const int port = portText.toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            raiseEngineError(
+                EngineStatus::InvalidAlias,
+                QStringLiteral("Alias %1 has an invalid PORT: %2").arg(aliasText(alias), portText));
+        database.setPort(port);
+    }
+    QString options;
+    QString optionsError;
+    if (!postgresConnectOptions(alias.parameter(QStringLiteral("OPTIONS")), options, optionsError))
+        raiseEngineError(
+            EngineStatus::InvalidAlias,
+            QStringLiteral("Alias %1 has invalid OPTIONS: %2").arg(aliasText(alias), optionsError));
+    if (!options.contains(QLatin1String("connect_timeout=")))
+        options += QStringLiteral(";connect_timeout=%1").arg(PostgresConnectTimeoutSeconds);
+    database.setHostName(host);
+    database.setDatabaseName(alias.parameter(QStringLiteral("DATABASE NAME")));
+    database.setUserName(userName);
+    database.setPassword(password);
+    database.setConnectOptions(options);
+    if (!database.open()) {
+        const QSqlError error = database.lastError();
+        raiseEngineError(postgresOpenStatus(error),
+                         engineErrorText(error, engineStatusText(EngineStatus::ConnectionFailed)));
+    }
+}
+
+const QString &qtDriverName(EngineDriverType driver)
+{
+    static const QString sqlite = QStringLiteral("QSQLITE");
+    static const QString postgres = QStringLiteral("QPSQL");
+    return driver == EngineDriverType::SQLite ? sqlite : postgres;
+}
+
+void checkOpenable(const EngineAlias &alias, const QString &driverType)
+{
+    if (!driverType.trimmed().isEmpty()
+        && !SameTextIgnoringCase(driverType.trimmed(), alias.typeName))
+        raiseEngineError(EngineStatus::DriverTypeMismatch,
+                         QStringLiteral("Alias %1 is of driver type %2, not %3")
+                             .arg(aliasText(alias), alias.typeName, driverType.trimmed()));
+    switch (alias.driverType()) {
+    case EngineDriverType::SQLite:
+    case EngineDriverType::PostgreSQL:
+        break;
+    case EngineDriverType::Standard:
+        raiseEngineError(
+            EngineStatus::UnknownDriverType,
+            QStringLiteral("Alias %1 is of driver type STANDARD, which this engine cannot open")
+                .arg(aliasText(alias)));
+    case EngineDriverType::Unknown:
+        raiseEngineError(
+            EngineStatus::UnknownDriverType,
+            alias.typeName.isEmpty()
+                ? QStringLiteral("Alias %1 names no driver type (TYPE=)").arg(aliasText(alias))
+                : QStringLiteral("Alias %1 has the unknown driver type %2")
+                      .arg(aliasText(alias), alias.typeName));
+    }
+    if (!QSqlDatabase::isDriverAvailable(qtDriverName(alias.driverType())))
+        raiseEngineError(EngineStatus::DriverNotAvailable,
+                         QStringLiteral("The Qt SQL driver %1 for alias %2 is not installed")
+                             .arg(qtDriverName(alias.driverType()), aliasText(alias)));
+}
+
+// One value of a libpq option list: quoted, with backslash escapes, or a plain run.
+bool readOptionValue(const QString &text, qsizetype &pos, QString &value)
+{
+    value.clear();
+    if (pos < text.size() && text.at(pos) == u'\'') {
+        for (++pos; pos < text.size(); ++pos) {
+            QChar c = text.at(pos);
+            if (c == u'\'') {
+                ++pos;
+                return true;
+            }
+            if (c == u'\\' && pos + 1 < text.size())
+                c = text.at(++pos);
+            value += c;
+        }
+        return false;
+    }
+    while (pos < text.size() && !text.at(pos).isSpace() && text.at(pos) != u';'
+           && text.at(pos) != u'\'')
+        value += text.at(pos++);
+    return true;
+}
+
+bool isOptionSeparator(QChar c)
+{
+    return c.isSpace() || c == u';';
+}
+
+QString quotedOptionValue(const QString &value)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.:/+-]+$"));
+    if (plain.match(value).hasMatch())
+        return value;
+    QString quoted = value;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + quoted + u'\'';
+}
+
+} // namespace
+
+std::unique_ptr<EngineConnection> EngineConnection::open(const QString &aliasName,
+                                                         const QString &driverType,
+                                                         const QString &userName,
+                                                         const QString &password, Access access)
+{
+    if (aliasName.trimmed().isEmpty())
+        raiseEngineError(EngineStatus::UnknownAlias, QStringLiteral("No database alias was given"));
+    const std::optional<EngineAlias> alias = EngineAliases::find(aliasName);
+    if (!alias)
+        raiseEngineError(EngineStatus::UnknownAlias,
+                         QStringLiteral("Unknown alias: %1").arg(aliasName.trimmed()));
+    checkOpenable(*alias, driverType);
+
+    std::unique_ptr<EngineConnection> connection(
+        new EngineConnection(*alias, nextConnectionName(), access));
+    QSqlDatabase database = QSqlDatabase::addDatabase(qtDriverName(alias->driverType()),
+                                                      connection->m_connectionName);
+    if (alias->driverType() == EngineDriverType::SQLite)
+        openSqlite(database, *alias, access);
+    else
+        openPostgres(database, *alias, userName, password);
+    return connection;
+}
+
+EngineConnection::EngineConnection(EngineAlias alias, QString connectionName, Access access)
+    : m_alias(std::move(alias))
+    , m_connectionName(std::move(connectionName))
+    , m_access(access)
+{ }
+
+EngineConnection::~EngineConnection()
+{
+    removeConnection(m_connectionName);
+}
+
+QSqlDatabase EngineConnection::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QSqlQuery EngineConnection::run(const QString &sql, const QVariantList &values,
+                                quint16 failureStatus) const
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok)
+        raiseEngineError(failureStatus,
+                         engineErrorText(query.lastError(), engineStatusText(failureStatus)));
+    return query;
+}
+
+QString engineErrorText(const QSqlError &error, const QString &fallback)
+{
+    // QPSQL appends the SQLSTATE in parentheses, and empty parentheses when it has none.
+    static const QRegularExpression sqlState(QStringLiteral("\\n?\\(([0-9A-Z]{5})?\\)\\s*$"));
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    static const QRegularExpression connectionPrefix(
+        QStringLiteral("^(connection to server .*?) failed: (?:(?:ERROR|FATAL|PANIC):\\s+)?"));
+
+    QString text = error.databaseText();
+    text.remove(sqlState);
+    text = text.trimmed();
+    // libpq puts where it tried in front of what the server said; the server's words come
+    // first here and the place follows.
+    const QRegularExpressionMatch prefix = connectionPrefix.match(text);
+    if (prefix.hasMatch()) {
+        const QString where = prefix.captured(1);
+        text = text.mid(prefix.capturedEnd()).trimmed() + QStringLiteral("\n(") + where + u')';
+    } else {
+        text.remove(severity);
+    }
+    return text.isEmpty() ? fallback : text;
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+bool postgresConnectOptions(const QString &text, QString &options, QString &error)
+{
+    static const QStringList ownedKeys = {
+        QStringLiteral("host"),   QStringLiteral("hostaddr"), QStringLiteral("port"),
+        QStringLiteral("dbname"), QStringLiteral("user"),     QStringLiteral("password"),
+    };
+    QStringList pairs;
+    qsizetype pos = 0;
+    while (true) {
+        while (pos < text.size() && isOptionSeparator(text.at(pos)))
+            ++pos;
+        if (pos >= text.size())
+            break;
+        const qsizetype keyStart = pos;
+        while (pos < text.size() && (text.at(pos).isLetterOrNumber() || text.at(pos) == u'_'))
+            ++pos;
+        const QString key = text.mid(keyStart, pos - keyStart).toLower();
+        while (pos < text.size() && text.at(pos).isSpace())
+            ++pos;
+        if (key.isEmpty() || pos >= text.size() || text.at(pos) != u'=') {
+            // The text itself stays out of the message: it may hold a secret.
+            error = QStringLiteral("expected key=value at position %1").arg(keyStart + 1);
+            return false;
+        }
+        ++pos;
+        while (pos < text.size() && text.at(pos).isSpace())
+            ++pos;
+        QString value;
+        if (!readOptionValue(text, pos, value)) {
+            error = QStringLiteral("unterminated quoted value of %1").arg(key);
+            return false;
+        }
+        // Qt turns every ";" of the options into a blank before libpq sees them.
+        if (value.contains(u';')) {
+            error = QStringLiteral("the value of %1 contains \";\"").arg(key);
+            return false;
+        }
+        if (!ownedKeys.contains(key))
+            pairs.append(key + u'=' + quotedOptionValue(value));
+    }
+    options = pairs.join(u';');
+    return true;
+}

@@ -1,0 +1,239 @@
+#include "EngineDataSet.h"
+
+#include "EngineAliases.h"
+#include "EngineConnection.h"
+#include "EngineDatabase.h"
+#include "EngineStatus.h"
+#include "TextCompare.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+
+namespace {
+
+QString timeText(const QTime &time)
+{
+    return time.toString(time.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
+}
+
+} // namespace
+
+EngineField::EngineField(QString name, QVariant value)
+    : m_name(std::move(name))
+    , m_value(std::move(value))
+{ }
+
+bool EngineField::isNull() const
+{
+    return m_value.isNull();
+}
+
+QString EngineField::asString() const
+{
+    return engineValueText(m_value);
+}
+
+QString engineValueText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return timeText(value.toTime());
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return dateTime.date().toString(Qt::ISODate) + u' ' + timeText(dateTime.time());
+    }
+    default:
+        return value.toString();
+    }
+}
+
+EngineDataSet::EngineDataSet(QObject *parent)
+    : QObject(parent)
+{ }
+
+EngineDataSet::~EngineDataSet()
+{
+    close();
+}
+
+EngineDatabase *EngineDataSet::database() const
+{
+    if (m_database)
+        return m_database;
+    return EngineDatabase::find(m_sessionName, m_databaseName);
+}
+
+EngineDatabase *EngineDataSet::connectedDatabase() const
+{
+    EngineDatabase *found = database();
+    if (!found)
+        raiseEngineError(EngineStatus::NotConnected,
+                         QStringLiteral("No database named %1").arg(m_databaseName));
+    if (!found->isConnected())
+        raiseEngineError(EngineStatus::NotConnected,
+                         QStringLiteral("Database %1 is not connected").arg(found->databaseName()));
+    return found;
+}
+
+void EngineDataSet::close()
+{
+    if (!m_active)
+        return;
+    QObject::disconnect(m_closingConnection);
+    m_query.reset();
+    m_fieldNames.clear();
+    m_rows.clear();
+    m_active = false;
+    m_exhausted = true;
+    m_position = 0;
+    m_fetchError.clear();
+    m_openOn = nullptr;
+    emit closed();
+}
+
+void EngineDataSet::watch(EngineDatabase *database)
+{
+    m_openOn = database;
+    m_closingConnection = connect(database, &EngineDatabase::closing, this, &EngineDataSet::close);
+}
+
+std::unique_ptr<QSqlQuery> EngineDataSet::runStatement(EngineDatabase *database, const QString &sql)
+{
+    auto query = std::make_unique<QSqlQuery>(database->connection());
+    // SQLite hands rows over one by one as they are asked for. QPSQL in that mode loses the
+    // rest of a result as soon as another statement runs on the connection, so there the
+    // driver takes the whole result at once.
+    query->setForwardOnly(database->driverType() == EngineDriverType::SQLite);
+    // Numbers as the database writes them: a NUMERIC(30,10) must not pass through a double.
+    query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    // Run as it stands, not prepared: the text is the user's, and a "?" or ":name" in it
+    // is SQL, not a place for a value.
+    if (!query->exec(sql)) {
+        // Neither driver names the fault of a text with no statement in it: QSQLITE says
+        // "No query", QPSQL nothing at all.
+        QString message = engineErrorText(query->lastError(), QString());
+        if (message.isEmpty() || message == QLatin1String("No query"))
+            message = QStringLiteral("The SQL statement is empty");
+        raiseEngineError(EngineStatus::StatementFailed, message);
+    }
+    return query;
+}
+
+void EngineDataSet::openStatement(const QString &sql)
+{
+    close();
+    EngineDatabase *database = connectedDatabase();
+    std::unique_ptr<QSqlQuery> query = runStatement(database, sql);
+    m_active = true;
+    m_exhausted = !query->isSelect();
+    if (query->isSelect()) {
+        const QSqlRecord record = query->record();
+        for (int i = 0; i < record.count(); ++i)
+            m_fieldNames.append(record.fieldName(i));
+        m_query = std::move(query);
+    }
+    watch(database);
+    // Opened first, so that a grid counts the first rows as they arrive.
+    emit opened();
+    fetchMore(FetchChunk);
+    if (!m_fetchError.isEmpty()) {
+        const QString error = m_fetchError;
+        close();
+        raiseEngineError(EngineStatus::FetchFailed, error);
+    }
+}
+
+int EngineDataSet::executeStatement(const QString &sql)
+{
+    close();
+    EngineDatabase *database = connectedDatabase();
+    const std::unique_ptr<QSqlQuery> query = runStatement(database, sql);
+    return query->numRowsAffected();
+}
+
+int EngineDataSet::fetchMore(int count)
+{
+    if (!canFetchMore() || count <= 0)
+        return 0;
+    const int first = int(m_rows.size());
+    const int columns = int(m_fieldNames.size());
+    while (int(m_rows.size()) - first < count) {
+        if (!m_query->next()) {
+            const QSqlError error = m_query->lastError();
+            if (error.isValid())
+                m_fetchError = engineErrorText(error, engineStatusText(EngineStatus::FetchFailed));
+            m_exhausted = true;
+            // Done with the statement: SQLite keeps its read lock until it is reset.
+            m_query->finish();
+            break;
+        }
+        QVariantList row;
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column)
+            row.append(m_query->value(column));
+        m_rows.push_back(std::move(row));
+    }
+    const int fetched = int(m_rows.size()) - first;
+    if (fetched > 0)
+        emit rowsFetched(first, first + fetched - 1);
+    return fetched;
+}
+
+QVariant EngineDataSet::value(int row, int column) const
+{
+    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= int(m_rows[row].size()))
+        return QVariant();
+    return m_rows[std::size_t(row)][column];
+}
+
+EngineField EngineDataSet::field(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        raiseEngineError(EngineStatus::InvalidParameter,
+                         QStringLiteral("Field index out of range: %1").arg(index));
+    return EngineField(m_fieldNames[index], value(m_position, index));
+}
+
+EngineField EngineDataSet::fieldByName(const QString &name) const
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (SameTextIgnoringCase(m_fieldNames[i], name.trimmed()))
+            return field(i);
+    }
+    raiseEngineError(EngineStatus::InvalidParameter,
+                     QStringLiteral("Field not found: %1").arg(name));
+}
+
+void EngineDataSet::first()
+{
+    m_position = 0;
+}
+
+void EngineDataSet::next()
+{
+    if (eof())
+        return;
+    ++m_position;
+    if (m_position >= int(m_rows.size()) && canFetchMore()) {
+        fetchMore(FetchChunk);
+        if (!m_fetchError.isEmpty())
+            raiseEngineError(EngineStatus::FetchFailed, m_fetchError);
+    }
+}
+
+bool EngineDataSet::eof() const
+{
+    return m_position >= int(m_rows.size());
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "EngineDatabase.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+// One field of the current row.
+class EngineField
+{
+public:
+    EngineField(QString name, QVariant value);
+
+    const QString &name() const { return m_name; }
+    const QVariant &value() const { return m_value; }
+    bool isNull() const;
+    // The value as text: empty for NULL, "True" or "False" for a Boolean, dates and times
+    // in ISO order, numbers as the database gave them.
+    QString asString() const;
+
+private:
+    QString m_name;
+    QVariant m_value;
+};
+
+// The text of a value as EngineField::asString gives it.
+QString engineValueText(const QVariant &value);
+
+// What the query and the table components share: the database they run on, found by its
+// database and session names unless set directly, and an open result set whose rows are
+// fetched from the database as they are needed, by the cursor (first, next, eof) and by a
+// grid alike. Rows once fetched stay, so both can move freely over them. Closing the
+// database closes its data sets.
+class EngineDataSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EngineDataSet(QObject *parent = nullptr);
+    ~EngineDataSet() override;
+
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &name) { m_databaseName = name; }
+    QString sessionName() const { return m_sessionName; }
+    void setSessionName(const QString &name) { m_sessionName = name; }
+    // A database set here wins over the names.
+    void setDatabase(EngineDatabase *database) { m_database = database; }
+    EngineDatabase *database() const;
+
+    bool isActive() const { return m_active; }
+    void close();
+
+    int fieldCount() const { return int(m_fieldNames.size()); }
+    QStringList fieldNames() const { return m_fieldNames; }
+    // The fields of the current row; raises EDBEngineError on an index outside the fields
+    // or a name that is not one (compared without letter case).
+    EngineField field(int index) const;
+    EngineField fieldByName(const QString &name) const;
+
+    // The cursor. After an open it stands on the first row; eof() holds once it has moved
+    // past the last row, and at once for an empty result. A row the database fails to
+    // deliver raises EDBEngineError.
+    void first();
+    void next();
+    bool eof() const;
+    int recordNumber() const { return m_position; }
+
+    // The rows fetched so far, for a grid that asks for more as it scrolls.
+    int fetchedRowCount() const { return int(m_rows.size()); }
+    bool canFetchMore() const { return m_active && !m_exhausted; }
+    // Fetches up to count more rows; the number fetched. A failure ends the rows and leaves
+    // its message in fetchError().
+    int fetchMore(int count);
+    QString fetchError() const { return m_fetchError; }
+    QVariant value(int row, int column) const;
+
+    static constexpr int FetchChunk = 256;
+
+signals:
+    void opened();
+    void closed();
+    void rowsFetched(int first, int last);
+
+protected:
+    // Runs the statement on the database and keeps its result set, when it gives one: a
+    // statement without one leaves the data set open with no fields and no rows.
+    void openStatement(const QString &sql);
+    // Runs the statement; a result set it may give is discarded. The rows it changed.
+    int executeStatement(const QString &sql);
+
+private:
+    EngineDatabase *connectedDatabase() const;
+    std::unique_ptr<QSqlQuery> runStatement(EngineDatabase *database, const QString &sql);
+    void watch(EngineDatabase *database);
+
+    QString m_databaseName;
+    QString m_sessionName;
+    QPointer<EngineDatabase> m_database;
+    QPointer<EngineDatabase> m_openOn;
+    QMetaObject::Connection m_closingConnection;
+
+    std::unique_ptr<QSqlQuery> m_query;
+    QStringList m_fieldNames;
+    std::vector<QVariantList> m_rows;
+    bool m_active = false;
+    bool m_exhausted = true;
+    int m_position = 0;
+    QString m_fetchError;
+};

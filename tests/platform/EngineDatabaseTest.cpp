@@ -1,0 +1,277 @@
+#include "EngineDatabase.h"
+
+#include "EngineQuery.h"
+#include "EngineStatus.h"
+#include "EngineTestDatabase.h"
+#include "Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class EngineDatabaseTest : public EngineDriverTest
+{
+protected:
+    std::unique_ptr<EngineDatabase> connect(const QString &name, const QString &password)
+    {
+        auto database = std::make_unique<EngineDatabase>();
+        database->setDatabaseName(name);
+        database->setAliasName(EngineTestDatabase::Alias);
+        database->addParam("USER NAME=" + db->user());
+        database->addParam("PASSWORD=" + password);
+        database->open();
+        return database;
+    }
+
+    std::unique_ptr<EngineDatabase> connect(const QString &name)
+    {
+        return connect(name, db->password());
+    }
+
+    // The customers another connection sees now.
+    int customersSeenElsewhere()
+    {
+        const std::unique_ptr<EngineDatabase> other = connect("OTHER");
+        EngineQuery query;
+        query.setDatabase(other.get());
+        query.setSql({"SELECT count(*) FROM customers"});
+        query.open();
+        return query.field(0).value().toInt();
+    }
+
+    static void execute(EngineDatabase &database, const QString &sql)
+    {
+        EngineQuery query;
+        query.setDatabase(&database);
+        query.setSql({sql});
+        query.execSQL();
+    }
+
+    static quint16 statusOf(const std::function<void()> &work)
+    {
+        try {
+            work();
+        } catch (const EDBEngineError &error) {
+            return error.errorCode();
+        }
+        return EngineStatus::Ok;
+    }
+};
+
+TEST_P(EngineDatabaseTest, OpensWithTheParameterListsUserAndPassword)
+{
+    const std::unique_ptr<EngineDatabase> database = connect("MYDB");
+    EXPECT_TRUE(database->isConnected());
+    EXPECT_EQ(database->driverTypeName(), db->driverType());
+    database->close();
+    EXPECT_FALSE(database->isConnected());
+}
+
+TEST_P(EngineDatabaseTest, WrongPasswordIsALoginFailureOnTheServerOnly)
+{
+    try {
+        const std::unique_ptr<EngineDatabase> database = connect("MYDB", "wrong password");
+        EXPECT_FALSE(db->isPostgres()) << "the server took a wrong password";
+        EXPECT_TRUE(database->isConnected());
+    } catch (const EDBEngineError &error) {
+        EXPECT_TRUE(db->isPostgres()) << error.message().toStdString();
+        EXPECT_EQ(error.errorCode(), EngineStatus::LoginFailed);
+        EXPECT_TRUE(error.message().startsWith("password authentication failed for user"))
+            << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains("wrong password"));
+    }
+}
+
+struct TransactionCase
+{
+    const char *name;
+    std::function<void(EngineDatabase &)> end;
+    int seenAfter;
+};
+
+TEST_P(EngineDatabaseTest, TransactionsAsSeenFromASecondConnection)
+{
+    const TransactionCase cases[] = {
+        {"Committed", [](EngineDatabase &d) { d.commit(); }, 3},
+        {"RolledBack", [](EngineDatabase &d) { d.rollback(); }, 2},
+        {"LeftOpenWhenClosedIsCommitted", [](EngineDatabase &d) { d.close(); }, 3},
+    };
+    int next = 100;
+    for (const TransactionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->execute({"DELETE FROM customers WHERE id >= 100"});
+        const std::unique_ptr<EngineDatabase> database = connect("MYDB");
+        database->startTransaction();
+        EXPECT_TRUE(database->inTransaction());
+        execute(*database,
+                QStringLiteral("INSERT INTO customers (id, name) VALUES (%1, 'new')").arg(next++));
+        EXPECT_EQ(customersSeenElsewhere(), 2) << "uncommitted work is visible";
+        c.end(*database);
+        EXPECT_FALSE(database->inTransaction());
+        EXPECT_EQ(customersSeenElsewhere(), c.seenAfter);
+    }
+}
+
+TEST_P(EngineDatabaseTest, TransactionFlagGuardsEveryEnd)
+{
+    const std::unique_ptr<EngineDatabase> database = connect("MYDB");
+    EXPECT_EQ(statusOf([&] { database->commit(); }), EngineStatus::NoTransaction);
+    EXPECT_EQ(statusOf([&] { database->rollback(); }), EngineStatus::NoTransaction);
+    database->startTransaction();
+    EXPECT_EQ(statusOf([&] { database->startTransaction(); }), EngineStatus::TransactionActive);
+    database->rollback();
+    database->close();
+    EXPECT_EQ(statusOf([&] { database->startTransaction(); }), EngineStatus::NotConnected);
+}
+
+TEST_P(EngineDatabaseTest, ACommitInTheScriptItselfLeavesNothingToFail)
+{
+    const std::unique_ptr<EngineDatabase> database = connect("MYDB");
+    database->startTransaction();
+    execute(*database, "INSERT INTO customers (id, name) VALUES (7, 'x')");
+    execute(*database, "COMMIT");
+    EXPECT_NO_THROW(database->commit());
+    EXPECT_EQ(customersSeenElsewhere(), 3);
+}
+
+struct ErrorCase
+{
+    const char *name;
+    const char *sql;
+    const char *sqliteMessage;
+    const char *postgresMessage; // the first line
+};
+
+const ErrorCase errorCases[] = {
+    {"MissingTable", "SELECT * FROM nosuch_table", "no such table: nosuch_table",
+     "relation \"nosuch_table\" does not exist"},
+    {"SyntaxError", "SELEC 1", "near \"SELEC\": syntax error", "syntax error at or near \"SELEC\""},
+    {"DuplicateKey", "INSERT INTO customers (id) VALUES (1)",
+     "UNIQUE constraint failed: customers.id",
+     "duplicate key value violates unique constraint \"customers_pkey\""},
+    {"MissingColumn", "SELECT nosuch_column FROM customers", "no such column: nosuch_column",
+     "column \"nosuch_column\" does not exist"},
+};
+
+TEST_P(EngineDatabaseTest, EngineErrorsCarryTheDatabasesOwnMessage)
+{
+    const std::unique_ptr<EngineDatabase> database = connect("MYDB");
+    for (const ErrorCase &c : errorCases) {
+        SCOPED_TRACE(c.name);
+        try {
+            execute(*database, c.sql);
+            ADD_FAILURE() << "the statement succeeded";
+        } catch (const EDBEngineError &error) {
+            EXPECT_EQ(error.errorCode(), EngineStatus::StatementFailed);
+            const QString firstLine = error.message().section(u'\n', 0, 0);
+            EXPECT_EQ(firstLine, db->isPostgres() ? c.postgresMessage : c.sqliteMessage)
+                << error.message().toStdString();
+            for (const char *addition : {"QPSQL", "QSQLITE", "Unable to", "ERROR:", "(42"}) {
+                EXPECT_FALSE(error.message().contains(addition)) << error.message().toStdString();
+            }
+        }
+    }
+}
+
+TEST_P(EngineDatabaseTest, ClosedConnectionFailsWithAMessageOfItsOwn)
+{
+    const std::unique_ptr<EngineDatabase> database = connect("MYDB");
+    database->close();
+    try {
+        execute(*database, "SELECT 1");
+        FAIL();
+    } catch (const EDBEngineError &error) {
+        EXPECT_EQ(error.errorCode(), EngineStatus::NotConnected);
+        EXPECT_EQ(error.message(), "Database MYDB is not connected");
+    }
+}
+
+TEST_P(EngineDatabaseTest, ClosingTheDatabaseClosesItsDataSets)
+{
+    const std::unique_ptr<EngineDatabase> database = connect("MYDB");
+    EngineQuery query;
+    query.setDatabase(database.get());
+    query.setSql({"SELECT * FROM customers"});
+    query.open();
+    ASSERT_TRUE(query.isActive());
+    database->close();
+    EXPECT_FALSE(query.isActive());
+    EXPECT_EQ(query.fieldCount(), 0);
+}
+
+TEST_P(EngineDatabaseTest, DataSetsFindTheirDatabaseBySessionAndName)
+{
+    const std::unique_ptr<EngineDatabase> database = connect("MYDB");
+    database->setSessionName("QBDSESSION");
+    EngineQuery query;
+    query.setSessionName("qbdsession");
+    query.setDatabaseName("mydb");
+    EXPECT_EQ(query.database(), database.get());
+    query.setSessionName("OTHERSESSION");
+    EXPECT_EQ(query.database(), nullptr);
+    EXPECT_EQ(statusOf([&] { query.open(); }), EngineStatus::NotConnected);
+}
+
+TEST_P(EngineDatabaseTest, TableNamesMatchAPatternWithSystemTablesIncluded)
+{
+    const std::unique_ptr<EngineDatabase> database = connect("MYDB");
+    EXPECT_EQ(database->tableNames("CUSTOMERS", true), QStringList({"customers"}));
+    EXPECT_EQ(database->tableNames("*customers", false),
+              QStringList({"customers", "rich_customers"}));
+    EXPECT_TRUE(database->tableNames("nosuch", true).isEmpty());
+}
+
+QBK_INSTANTIATE_FOR_BOTH_DRIVERS(EngineDatabaseTest);
+
+// SQLite's messages are one line; the server adds its detail after the primary message.
+TEST(EnginePostgresDatabaseTest, ServerDetailFollowsThePrimaryMessage)
+{
+    QBK_REQUIRE_POSTGRES(TestPostgresServer::fromEnvironment());
+    EngineTestDatabase db(TestDriver::PostgreSQL);
+    db.createSchema();
+    EngineDatabase database;
+    database.setAliasName(EngineTestDatabase::Alias);
+    database.setParams({"USER NAME=" + db.user(), "PASSWORD=" + db.password()});
+    database.open();
+    EngineQuery query;
+    query.setDatabase(&database);
+    query.setSql({"INSERT INTO customers (id) VALUES (1)"});
+    try {
+        query.execSQL();
+        FAIL();
+    } catch (const EDBEngineError &error) {
+        EXPECT_TRUE(error.message().contains("\nDETAIL:  Key (id)=(1) already exists."))
+            << error.message().toStdString();
+    }
+}
+
+// A statement that failed leaves the server's transaction aborted: its commit fails.
+TEST(EnginePostgresDatabaseTest, ACommitAfterAFailedStatementFails)
+{
+    QBK_REQUIRE_POSTGRES(TestPostgresServer::fromEnvironment());
+    EngineTestDatabase db(TestDriver::PostgreSQL);
+    db.createSchema();
+    EngineDatabase database;
+    database.setAliasName(EngineTestDatabase::Alias);
+    database.setParams({"USER NAME=" + db.user(), "PASSWORD=" + db.password()});
+    database.open();
+    database.startTransaction();
+    EngineQuery query;
+    query.setDatabase(&database);
+    query.setSql({"INSERT INTO customers (id) VALUES (50)"});
+    query.execSQL();
+    query.setSql({"SELECT 1/0"});
+    EXPECT_THROW(query.open(), EDBEngineError);
+    try {
+        database.commit();
+        ADD_FAILURE() << "the commit of an aborted transaction succeeded";
+    } catch (const EDBEngineError &error) {
+        EXPECT_EQ(error.errorCode(), EngineStatus::TransactionFailed);
+    }
+    EXPECT_FALSE(database.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM customers").toInt(), 2);
+}
+
+} // namespace
