@@ -12,9 +12,12 @@ QzObjectMasterList::~QzObjectMasterList() = default;
 
 void QzObjectMasterList::Add(const QString &key, Object *obj)
 {
-    if (IndexOf(key) >= 0)
+    const QString trimmed = TrimBlanks(key);
+    const QString folded = FoldedText(trimmed);
+    if (m_foldedKeys.contains(folded))
         RaiseErrorFmt<QzObjectMasterListError>(QStringLiteral("Duplicate key: %s"), {key});
-    FList.push_back(Entry {TrimBlanks(key), obj});
+    FList.push_back(Entry {trimmed, obj});
+    m_foldedKeys.insert(folded);
 }
 
 bool QzObjectMasterList::Extract(const QString &key, Object *&obj)
@@ -23,6 +26,7 @@ bool QzObjectMasterList::Extract(const QString &key, Object *&obj)
     if (index < 0)
         return false;
     obj = FList[std::size_t(index)].object;
+    m_foldedKeys.remove(FoldedText(FList[std::size_t(index)].key));
     FList.erase(FList.begin() + index);
     return true;
 }
@@ -42,6 +46,7 @@ void QzObjectMasterList::Clear()
     // at this list meets no entry whose object is already gone.
     std::vector<Entry> entries;
     entries.swap(FList);
+    m_foldedKeys.clear();
     for (const Entry &entry : entries)
         delete entry.object;
 }
@@ -75,6 +80,8 @@ Object *QzObjectMasterList::Items(int index) const
 int QzObjectMasterList::IndexOf(const QString &key) const
 {
     const QString wanted = TrimBlanks(key);
+    if (!m_foldedKeys.contains(FoldedText(wanted)))
+        return -1;
     // A descendant's Count sets how far the search goes, as it does for Items.
     const int count = std::min(Count(), int(FList.size()));
     for (int i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include "Object.h"
 #include "QzExceptionUnit.h"
 
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -10,8 +11,9 @@
 QZ_DECLARE_ERROR(QzObjectMasterListError);
 
 // Objects kept under text keys in the order they were added. Keys are stored trimmed and
-// matched, after trimming the key looked for, without regard to letter case; lookups walk
-// the list, since the lists it serves are short and their order matters more than speed.
+// matched, after trimming the key looked for, without regard to letter case. Positions come
+// from walking the list; a set of the folded keys beside it answers whether a key is there
+// at once, so filling a list of ten thousand tables does not compare every pair of names.
 //
 // The list holds references only: it frees an object in Delete and Clear and nowhere else.
 // Extract hands the object back alive, and destroying the list leaves every object alive,
@@ -57,4 +59,5 @@ private:
     };
 
     std::vector<Entry> FList;
+    QSet<QString> m_foldedKeys;
 };

@@ -9,3 +9,8 @@ bool SameTextIgnoringCase(const QString &a, const QString &b)
 {
     return CompareTextIgnoringCase(a, b) == 0;
 }
+
+QString FoldedText(const QString &text)
+{
+    return text.toCaseFolded();
+}

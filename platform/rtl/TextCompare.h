@@ -7,6 +7,10 @@
 int CompareTextIgnoringCase(const QString &a, const QString &b);
 bool SameTextIgnoringCase(const QString &a, const QString &b);
 
+// The text with its letter case folded: two texts are SameTextIgnoringCase exactly when
+// their folded texts are equal, so it serves as a hash key for that comparison.
+QString FoldedText(const QString &text);
+
 // Orders names as CompareTextIgnoringCase does, for sorted containers.
 struct TextIgnoringCaseLess
 {
