@@ -1,0 +1,359 @@
+#include "QBDDMUnit.h"
+
+#include "Application.h"
+#include "EditControl.h"
+#include "EngineAliases.h"
+#include "EngineDatabase.h"
+#include "EngineQuery.h"
+#include "EngineSession.h"
+#include "Exception.h"
+#include "QzExceptionUnit.h"
+#include "QzSQLQueryUnit.h"
+#include "QzScrollingStatusDisplayUnit.h"
+#include "QzUtilsUnit.h"
+#include "ScriptRunGuardUnit.h"
+#include "ScriptScanUnit.h"
+
+#include <QPlainTextEdit>
+#include <QSqlDriver>
+#include <QTextDocument>
+#include <QVariant>
+
+#include <dlfcn.h>
+
+TQBDDM *QBDDM = nullptr;
+
+namespace {
+
+const QString LineBreak = QStringLiteral("\r\n");
+
+bool IsBlankChar(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+// The CONNECT statement as the pane shows it. Its password is word 5, but a password
+// written with a blank in it goes on into the words after it, so everything from word 5
+// to the end becomes eight asterisks, whatever the length; a semicolon that ends the
+// statement stays, and so do the blanks around.
+QString ConnectEcho(const QString &stmt)
+{
+    const qsizetype length = stmt.size();
+    qsizetype start = 0;
+    for (int word = 0;; ++word) {
+        while (start < length && IsBlankChar(stmt.at(start)))
+            ++start;
+        if (start == length)
+            return stmt;
+        if (word == 5)
+            break;
+        while (start < length && !IsBlankChar(stmt.at(start)))
+            ++start;
+    }
+    qsizetype end = length;
+    while (end > start && IsBlankChar(stmt.at(end - 1)))
+        --end;
+    const QString kept = stmt.at(end - 1) == u';' ? QStringLiteral(";") : QString();
+    return stmt.left(start) + QStringLiteral("********") + kept + stmt.mid(end);
+}
+
+// The script's text for the statement about to be cut: read again only when the lines
+// changed since the last read, so a script that nobody edits is copied once per run.
+class ScriptReader
+{
+public:
+    explicit ScriptReader(const ScriptLines &lines)
+        : m_lines(lines)
+    { }
+
+    const QString &Text()
+    {
+        const quint64 revision = m_lines.Revision();
+        if (!m_read || revision != m_revision) {
+            m_text = m_lines.Text();
+            m_revision = revision;
+            m_read = true;
+        }
+        return m_text;
+    }
+
+private:
+    const ScriptLines &m_lines;
+    QString m_text;
+    quint64 m_revision = 0;
+    bool m_read = false;
+};
+
+// A failure to roll back must not hide the failure that asked for the rollback, and it
+// ends the transaction all the same; so it goes into the pane, and the run goes on out.
+void RollbackShowingFailure(TQBDDM &module, QzScrollingStatusDisplay &status)
+{
+    try {
+        module.RollbackPending();
+    } catch (const EDBEngineError &error) {
+        status.ShowError(QStringLiteral("%s%s"), {LineBreak, error.Message});
+    }
+}
+
+// The SQLite library's progress hook, found in the library that Qt's SQLite driver has
+// loaded (our own build does not link it); none when the driver carries SQLite inside.
+using ProgressHandlerSetter
+    = void (*)(void *connection, int instructions, int (*callback)(void *), void *context);
+
+ProgressHandlerSetter SqliteProgressHandlerSetter()
+{
+    static const ProgressHandlerSetter setter = []() -> ProgressHandlerSetter {
+        void *library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library)
+            return nullptr;
+        return reinterpret_cast<ProgressHandlerSetter>(dlsym(library, "sqlite3_progress_handler"));
+    }();
+    return setter;
+}
+
+void *SqliteHandle(const EngineDatabase &database)
+{
+    const QVariant handle = database.connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+// About a tenth of a millisecond of SQLite's work between two looks at the clock.
+constexpr int ProgressInstructions = 10000;
+
+int RepaintDuringStatement(void *context)
+{
+    // Only a repaint: the message loop must not run inside the engine, and the pane's own
+    // clock keeps this to once a screen refresh.
+    auto *status = static_cast<QPointer<QzScrollingStatusDisplay> *>(context);
+    if (*status)
+        (*status)->Repaint();
+    return 0;
+}
+
+} // namespace
+
+// ---- ScriptLines ------------------------------------------------------------------------
+
+ScriptLines::~ScriptLines() = default;
+
+ScriptEditLines::ScriptEditLines(QPlainTextEdit *Edit)
+    : m_edit(Edit)
+{ }
+
+const QTextDocument *ScriptEditLines::Document() const
+{
+    if (!m_edit)
+        return nullptr;
+    const QTextDocument *document = m_edit->document();
+    if (document != m_document) {
+        m_document = document;
+        ++m_documentsSeen;
+    }
+    return document;
+}
+
+QString ScriptEditLines::Text() const
+{
+    if (!m_edit)
+        throw QzException(QStringLiteral("Script editor closed while its script was running"));
+    return PlainTextEditAdapter(m_edit.data()).text();
+}
+
+quint64 ScriptEditLines::Revision() const
+{
+    const QTextDocument *document = Document();
+    if (!document)
+        return ~quint64(0);
+    return (m_documentsSeen << 32) | quint32(document->revision());
+}
+
+const QObject *ScriptEditLines::Owner() const
+{
+    return m_edit.data();
+}
+
+ScriptTextLines::ScriptTextLines(const QString &Text)
+    : m_text(Text)
+{ }
+
+void ScriptTextLines::SetText(const QString &Text)
+{
+    m_text = Text;
+    ++m_revision;
+}
+
+// ---- TQBDDM -----------------------------------------------------------------------------
+
+TQBDDM::TQBDDM(QObject *parent)
+    : QObject(parent)
+    , QBDSession(new EngineSession(this))
+    , QBDDB(new EngineDatabase(this))
+    , QBDQUERY(new EngineQuery(this))
+{
+    setObjectName(QStringLiteral("QBDDM"));
+    QBDSession->setObjectName(QStringLiteral("QBDSession"));
+    QBDSession->setSessionName(QStringLiteral("QBDSESSION"));
+    QBDSession->setActive(true);
+
+    QBDDB->setObjectName(QStringLiteral("QBDDB"));
+    QBDDB->setDatabaseName(QStringLiteral("MYDB"));
+    QBDDB->setSessionName(QStringLiteral("QBDSESSION"));
+
+    QBDQUERY->setObjectName(QStringLiteral("QBDQUERY"));
+    QBDQUERY->setDatabaseName(QStringLiteral("MYDB"));
+    QBDQUERY->setSessionName(QStringLiteral("QBDSESSION"));
+    // Bound to this module's own connection: a second module (a test's) has the same names.
+    QBDQUERY->setDatabase(QBDDB);
+
+    QBDDMCreate(this);
+}
+
+TQBDDM::~TQBDDM()
+{
+    // The connection outlives this object's members; its hook must not reach them.
+    m_runningStatus = nullptr;
+    if (QBDDB->isConnected()) {
+        if (void *handle = SqliteHandle(*QBDDB); handle && SqliteProgressHandlerSetter())
+            SqliteProgressHandlerSetter()(handle, 0, nullptr, nullptr);
+    }
+}
+
+void TQBDDM::QBDDMCreate(QObject *)
+{
+    QBDSession->setActive(true);
+}
+
+void TQBDDM::RunScript(ScriptLines &Lines, const QString &Alias, const QString &User,
+                       const QString &Password, QzScrollingStatusDisplay &Status)
+{
+    const ScriptRunGuard running(Lines.Owner());
+    FAlias = Alias;
+    FUser = User;
+    FPassword = Password;
+    QBDDB->close();
+    m_runningStatus = &Status;
+
+    ScriptReader script(Lines);
+    int position = 1;
+    try {
+        for (;;) {
+            QString stmt;
+            int endPos = 0;
+            if (!NextStatement(script.Text(), position, stmt, endPos))
+                break;
+            const QString cleaned = StripComments(stmt);
+            if (IsBlank(cleaned))
+                break;
+            const bool isConnect = IsConnectStatement(cleaned);
+            Status.ShowInfo(QStringLiteral("%s"), {isConnect ? ConnectEcho(cleaned) : cleaned});
+            if (isConnect) {
+                if (!ExecuteConnect(cleaned, Status)) {
+                    RollbackPending();
+                    ReportError(QStringLiteral("Connection failed"));
+                }
+            } else if (!RunStatement(cleaned, Status)) {
+                RollbackPending();
+                ReportError(QStringLiteral("Script failed"));
+            }
+            position = endPos + 1;
+        }
+        // A commit that fails has kept nothing, so it is a failed run like any other.
+        CommitPending();
+    } catch (...) {
+        m_runningStatus = nullptr;
+        if (QBDDB->isConnected())
+            RollbackShowingFailure(*this, Status);
+        // Without a transaction flag left, closing commits nothing; a commit the engine
+        // refused and still holds open goes with the connection.
+        QBDDB->close();
+        throw;
+    }
+    m_runningStatus = nullptr;
+    Status.Flush();
+    ReportInfo(QStringLiteral("Script completed successfully"));
+}
+
+bool TQBDDM::Connect(const QString &Alias, const QString &User, const QString &Password,
+                     QzScrollingStatusDisplay &Status)
+{
+    // Outside the connect's own failure: a commit of the connection being left that fails
+    // is lost work, not a database that cannot be reached.
+    QBDDB->close();
+    try {
+        QBDDB->clearParams();
+        QBDDB->addParam(QStringLiteral("USER NAME=") + User);
+        QBDDB->addParam(QStringLiteral("PASSWORD=") + Password);
+        QBDDB->setAliasName(Alias);
+        QBDDB->open();
+    } catch (const Exception &) {
+        // The engine's message may carry what the user typed; the alias says enough.
+        Status.ShowError(QStringLiteral("%sCould not connect to %s"), {LineBreak, Alias});
+        Status.Flush();
+        return false;
+    }
+    InstallProgressHandler();
+    return true;
+}
+
+bool TQBDDM::ExecuteConnect(const QString &Stmt, QzScrollingStatusDisplay &Status)
+{
+    QString database;
+    QString user;
+    QString password;
+    ParseConnectStatement(Stmt, database, user, password);
+    const bool connected = Connect(database, user, password, Status);
+    if (connected)
+        BeginTransaction();
+    return connected;
+}
+
+bool TQBDDM::RunStatement(const QString &Stmt, QzScrollingStatusDisplay &Status)
+{
+    // The pane paints at most once a screen refresh, however many statements pass.
+    Status.Repaint();
+    Application::ProcessMessages();
+    if (!QBDDB->isConnected() && !Connect(FAlias, FUser, FPassword, Status))
+        return false;
+    if (!QBDDB->inTransaction())
+        BeginTransaction();
+    try {
+        QBDQUERY->setSql(SqlTextLines(Stmt));
+        QBDQUERY->execSQL();
+    } catch (const EDBEngineError &error) {
+        // A run ends at its first failure, so showing it at once costs nothing.
+        Status.ShowError(QStringLiteral("%s%s"), {LineBreak, error.Message});
+        Status.Flush();
+        return false;
+    }
+    return true;
+}
+
+void TQBDDM::BeginTransaction()
+{
+    Precondition(QBDDB->isConnected(), QStringLiteral("Database is not connected"));
+    if (QBDDB->inTransaction())
+        QBDDB->commit();
+    QBDDB->startTransaction();
+}
+
+void TQBDDM::CommitPending()
+{
+    if (QBDDB->isConnected() && QBDDB->inTransaction())
+        QBDDB->commit();
+}
+
+void TQBDDM::RollbackPending()
+{
+    if (QBDDB->isConnected() && QBDDB->inTransaction())
+        QBDDB->rollback();
+}
+
+void TQBDDM::InstallProgressHandler()
+{
+    const ProgressHandlerSetter setter = SqliteProgressHandlerSetter();
+    void *handle = SqliteHandle(*QBDDB);
+    if (setter && handle)
+        setter(handle, ProgressInstructions, RepaintDuringStatement, &m_runningStatus);
+}
