@@ -14,6 +14,16 @@ inline QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The file's bytes, or "<missing>" when it cannot be read, so that a missing file never
+// passes for an empty one.
+inline QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
 inline void writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

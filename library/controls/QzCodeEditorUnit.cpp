@@ -111,17 +111,8 @@ void QzCodeEditor::setFilename(const QString &s)
 
 void QzCodeEditor::LoadFromFile(const QString &name)
 {
-    QString text;
     TextFileFormat format;
-    switch (ReadTextFile(name, text, format)) {
-    case TextFileReadResult::Ok:
-        break;
-    case TextFileReadResult::CannotOpen:
-        RaiseErrorFmt<QzCodeEditorError>(QStringLiteral("Cannot open file %s"), {name});
-    case TextFileReadResult::NotUtf8:
-        RaiseErrorFmt<QzCodeEditorError>(
-            QStringLiteral("Cannot open file %s: it is not UTF-8 text"), {name});
-    }
+    const QString text = ReadTextFileOrRaise<QzCodeEditorError>(name, format);
     m_control.setText(text);
     m_format = format;
     FFilename = name;

@@ -25,6 +25,24 @@ enum class TextFileReadResult { Ok, CannotOpen, NotUtf8 };
 // On failure text and format are left as they were.
 TextFileReadResult ReadTextFile(const QString &fileName, QString &text, TextFileFormat &format);
 
+// Reads the whole file as ReadTextFile does, raising ErrorClass "Cannot open file %s" (or
+// "Cannot open file %s: it is not UTF-8 text") when it cannot.
+template<class ErrorClass>
+QString ReadTextFileOrRaise(const QString &fileName, TextFileFormat &format)
+{
+    QString text;
+    switch (ReadTextFile(fileName, text, format)) {
+    case TextFileReadResult::Ok:
+        break;
+    case TextFileReadResult::CannotOpen:
+        RaiseErrorFmt<ErrorClass>(QStringLiteral("Cannot open file %s"), {fileName});
+    case TextFileReadResult::NotUtf8:
+        RaiseErrorFmt<ErrorClass>(QStringLiteral("Cannot open file %s: it is not UTF-8 text"),
+                                  {fileName});
+    }
+    return text;
+}
+
 // Writes text of the CR LF model with the line ends of format. The file is replaced only
 // when the new contents are complete on disk: on failure the old file stays whole.
 bool WriteTextFile(const QString &fileName, const QString &modelText, const TextFileFormat &format);

@@ -410,17 +410,8 @@ bool QzEditTab::IsUntitled() const
 
 void QzEditTab::LoadFromFile(const QString &name)
 {
-    QString text;
     TextFileFormat format;
-    switch (ReadTextFile(name, text, format)) {
-    case TextFileReadResult::Ok:
-        break;
-    case TextFileReadResult::CannotOpen:
-        RaiseErrorFmt<QzTabbedEditorError>(QStringLiteral("Cannot open file %s"), {name});
-    case TextFileReadResult::NotUtf8:
-        RaiseErrorFmt<QzTabbedEditorError>(
-            QStringLiteral("Cannot open file %s: it is not UTF-8 text"), {name});
-    }
+    const QString text = ReadTextFileOrRaise<QzTabbedEditorError>(name, format);
     FEdit->Control().setText(text);
     m_format = format;
     FEdit->FChanged = false;

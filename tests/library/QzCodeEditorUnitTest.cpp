@@ -10,30 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestErrors.h"
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-template<class E>
-QString errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const E &error) {
-        return error.Message;
-    }
-    return QString();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
 
 class CodeEditorTest : public ::testing::Test
 {

@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "TestErrors.h"
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -25,26 +28,6 @@
 namespace {
 
 using Button = UserDialogs::Button;
-
-// The message of the error the call raises, checked to be of class E; empty when none.
-template<class E>
-QString errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const E &error) {
-        return error.Message;
-    }
-    return QString();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
 
 // Keeps the size of any file this process writes below limit bytes until destroyed: the
 // one way to make a write fail that holds for root too.
