@@ -212,6 +212,8 @@ TQBDDM::TQBDDM(QObject *parent)
 
 TQBDDM::~TQBDDM()
 {
+    if (QBDDM == this)
+        QBDDM = nullptr;
     // The connection outlives this object's members; its hook must not reach them.
     m_runningStatus = nullptr;
     if (QBDDB->isConnected()) {
@@ -268,6 +270,7 @@ void TQBDDM::RunScript(ScriptLines &Lines, const QString &Alias, const QString &
         // Without a transaction flag left, closing commits nothing; a commit the engine
         // refused and still holds open goes with the connection.
         QBDDB->close();
+        Status.Flush();
         throw;
     }
     m_runningStatus = nullptr;

@@ -69,11 +69,11 @@ private:
 // The data module that runs scripts, over a session, connection and query of its own, so
 // that a running script never touches the interactive connection.
 //
-// A run cuts the script into statements one at a time, echoes each into the status pane,
-// connects when it must, and runs the statements of each connection in one transaction: the
-// first failure rolls it back, closes the connection and ends the run ("Script failed",
-// "Connection failed" on the status bar); a run without failure commits, stays connected
-// and reports "Script completed successfully".
+// A run cuts the script into statements one at a time, echoes each into the status pane
+// (a CONNECT statement with eight asterisks from its password on), connects when it must, and runs
+// the statements of each connection in one transaction: the first failure rolls it back, closes the
+// connection and ends the run ("Script failed", "Connection failed" on the status bar); a run
+// without failure commits, stays connected and reports "Script completed successfully".
 class TQBDDM : public QObject
 {
     Q_OBJECT
@@ -87,6 +87,8 @@ public:
     // failed run's report and the silent abort, or the exception of the scanner or the
     // engine, in each case with the transaction rolled back and the connection closed.
     // While another run is in progress, "A script is already running" and the silent abort.
+    // Status must stay for the whole run. The run guard keeps the editor of Lines open; one
+    // freed all the same ends the run as a failure.
     void RunScript(ScriptLines &Lines, const QString &Alias, const QString &User,
                    const QString &Password, QzScrollingStatusDisplay &Status);
 

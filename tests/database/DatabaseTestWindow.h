@@ -46,13 +46,13 @@ public:
     QString shownMessage() const { return statusBar->text().trimmed(); }
     QString paneText() const { return pane->Text(); }
 
-    // The colour of the pane's text that holds text; invalid when no piece holds it.
+    // The colour of the pane's text that holds text; invalid when no run of text holds it.
     QColor colourOf(const QString &text) const
     {
         const QTextDocument *document = pane->document();
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
-                const QTextFragment fragment = piece.fragment();
+            for (auto run = block.begin(); !run.atEnd(); ++run) {
+                const QTextFragment fragment = run.fragment();
                 if (fragment.text().contains(text))
                     return fragment.charFormat().foreground().color();
             }
