@@ -601,6 +601,9 @@ bool QzTabbedEditor::CloseActive()
         }
         if (!tab)
             return true;
+        // A script may have started on this tab while the question was open.
+        if (CanCloseEdit && !CanCloseEdit(tab->Edit()))
+            Abort();
     }
 
     RemoveTab(tab);

@@ -1089,3 +1089,34 @@ TEST_F(TabbedEditorKeyTest, TheWindowsShortcutsComeBeforeTheMemo)
 }
 
 } // namespace
+
+TEST_F(TabbedEditorTest, ARunStartedDuringTheSaveQuestionKeepsTheTab)
+{
+    // The question runs the message loop: a script may start on this very tab meanwhile.
+    struct StartingDialogs : ScriptedUserDialogs
+    {
+        std::function<void()> whileAsking;
+        Button ask(const QString &caption, const QString &text, Icon icon,
+                   Buttons buttons) override
+        {
+            whileAsking();
+            return ScriptedUserDialogs::ask(caption, text, icon, buttons);
+        }
+    };
+    auto starting = std::make_unique<StartingDialogs>();
+    StartingDialogs *asking = starting.get();
+    std::unique_ptr<UserDialogs> previous = setUserDialogs(std::move(starting));
+
+    editor->NewEdit(QString());
+    type(QStringLiteral("edited"));
+    bool running = false;
+    editor->CanCloseEdit = [&](QzTabbedEditorEdit *) { return !running; };
+    asking->whileAsking = [&] { running = true; };
+    asking->answers = {Button::No};
+
+    EXPECT_THROW(editor->CloseActive(), EAbort);
+    EXPECT_EQ(editor->count(), 1);
+
+    editor->CanCloseEdit = nullptr;
+    setUserDialogs(std::move(previous));
+}
