@@ -18,20 +18,9 @@ void require(bool condition)
         std::abort();
 }
 
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString asRead(const QString &value)
 {
-    const QString trimmed = trimBlanks(value);
+    const QString trimmed = TrimBlanks(value);
     if (trimmed.size() <= IniFile::MaxValueLength)
         return trimmed;
     qsizetype length = IniFile::MaxValueLength;
@@ -46,7 +35,7 @@ Sections sectionsExcept(const IniDocument &document, const QString &except)
 {
     Sections sections;
     for (const QString &section : document.readSections()) {
-        if (!SameTextIgnoringCase(section, trimBlanks(except)))
+        if (!SameTextIgnoringCase(section, TrimBlanks(except)))
             sections.append({section, document.readSectionEntries(section)});
     }
     return sections;
@@ -116,7 +105,7 @@ void applyEdit(FuzzedDataProvider &input, IniDocument &document)
         case 1: {
             IniEntries expected = entries;
             for (qsizetype i = 0; i < expected.size(); ++i) {
-                if (SameTextIgnoringCase(expected.at(i).first, trimBlanks(key))) {
+                if (SameTextIgnoringCase(expected.at(i).first, TrimBlanks(key))) {
                     expected.removeAt(i);
                     break;
                 }
@@ -135,7 +124,7 @@ void applyEdit(FuzzedDataProvider &input, IniDocument &document)
             document.replaceSection(section, replacement);
             IniEntries expected;
             for (const IniEntry &entry : replacement)
-                expected.append({trimBlanks(entry.first), trimBlanks(entry.second)});
+                expected.append({TrimBlanks(entry.first), TrimBlanks(entry.second)});
             require(document.readSectionEntries(section) == expected);
             break;
         }

@@ -205,17 +205,6 @@ QString ListBoxSelection(QListWidget *list)
 
 // ---- Text tests, comparisons and conversions --------------------------------------------
 
-QString TrimBlanks(const QString &s)
-{
-    qsizetype first = 0;
-    qsizetype last = s.size();
-    while (first < last && isBlankChar(s.at(first)))
-        ++first;
-    while (last > first && isBlankChar(s.at(last - 1)))
-        --last;
-    return s.mid(first, last - first);
-}
-
 bool IsBlank(const QString &s)
 {
     return std::all_of(s.begin(), s.end(), isBlankChar);

@@ -4,6 +4,7 @@
 #include "EditControl.h"
 #include "IniFile.h"
 #include "QzExceptionUnit.h"
+#include "TextCompare.h" // TrimBlanks
 
 #include <QString>
 
@@ -58,7 +59,6 @@ QString ListBoxSelection(QListWidget *list);
 // ---- Text tests, comparisons and conversions --------------------------------------------
 // Blanks are the characters with codes 0 to 32; only ASCII letters count as letters.
 
-QString TrimBlanks(const QString &s);
 bool IsBlank(const QString &s);
 bool StringsEqual(const QString &a, const QString &b, bool caseSensitive);
 bool SameTrimmedText(const QString &a, const QString &b);

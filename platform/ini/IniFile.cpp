@@ -19,7 +19,7 @@ bool isBlank(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
-QByteArray trimBlanks(const QByteArray &bytes)
+QByteArray TrimBlanks(const QByteArray &bytes)
 {
     qsizetype begin = 0;
     qsizetype end = bytes.size();
@@ -28,17 +28,6 @@ QByteArray trimBlanks(const QByteArray &bytes)
     while (end > begin && isBlank(bytes.at(end - 1)))
         --end;
     return bytes.mid(begin, end - begin);
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // QString::fromUtf8 drops a byte order mark at the start of what it decodes. Inside a line the
@@ -246,10 +235,10 @@ QString IniDocument::readString(const QString &section, const QString &key,
 {
     if (found)
         *found = false;
-    const qsizetype header = findSection(trimBlanks(section));
+    const qsizetype header = findSection(TrimBlanks(section));
     if (header < 0)
         return defaultValue;
-    const qsizetype line = findKey(header, trimBlanks(key));
+    const qsizetype line = findKey(header, TrimBlanks(key));
     if (line < 0)
         return defaultValue;
     if (found)
@@ -260,7 +249,7 @@ QString IniDocument::readString(const QString &section, const QString &key,
 QStringList IniDocument::readSectionKeys(const QString &section) const
 {
     QStringList keys;
-    const qsizetype header = findSection(trimBlanks(section));
+    const qsizetype header = findSection(TrimBlanks(section));
     if (header < 0)
         return keys;
     // The list ends with an extra zero byte, which must fit too.
@@ -281,7 +270,7 @@ QStringList IniDocument::readSectionKeys(const QString &section) const
 IniEntries IniDocument::readSectionEntries(const QString &section) const
 {
     IniEntries entries;
-    const qsizetype header = findSection(trimBlanks(section));
+    const qsizetype header = findSection(TrimBlanks(section));
     if (header < 0)
         return entries;
     for (qsizetype i = header + 1, end = sectionEnd(header); i < end; ++i) {
@@ -306,13 +295,13 @@ QStringList IniDocument::readSections() const
 
 bool IniDocument::sectionExists(const QString &section) const
 {
-    return findSection(trimBlanks(section)) >= 0;
+    return findSection(TrimBlanks(section)) >= 0;
 }
 
 void IniDocument::writeString(const QString &section, const QString &key, const QString &value)
 {
-    const QString sectionName = trimBlanks(section);
-    const QString keyName = trimBlanks(key);
+    const QString sectionName = TrimBlanks(section);
+    const QString keyName = TrimBlanks(key);
     checkSectionName(section, sectionName);
     checkKeyName(key, keyName);
     checkValue(key, value);
@@ -338,10 +327,10 @@ void IniDocument::writeString(const QString &section, const QString &key, const 
 
 bool IniDocument::deleteKey(const QString &section, const QString &key)
 {
-    const qsizetype header = findSection(trimBlanks(section));
+    const qsizetype header = findSection(TrimBlanks(section));
     if (header < 0)
         return false;
-    const qsizetype line = findKey(header, trimBlanks(key));
+    const qsizetype line = findKey(header, TrimBlanks(key));
     if (line < 0)
         return false;
     m_lines.removeAt(line);
@@ -350,7 +339,7 @@ bool IniDocument::deleteKey(const QString &section, const QString &key)
 
 bool IniDocument::eraseSection(const QString &section)
 {
-    const qsizetype header = findSection(trimBlanks(section));
+    const qsizetype header = findSection(TrimBlanks(section));
     if (header < 0)
         return false;
     m_lines.remove(header, sectionEnd(header) - header);
@@ -359,11 +348,11 @@ bool IniDocument::eraseSection(const QString &section)
 
 void IniDocument::replaceSection(const QString &section, const IniEntries &entries)
 {
-    const QString sectionName = trimBlanks(section);
+    const QString sectionName = TrimBlanks(section);
     checkSectionName(section, sectionName);
     QList<QByteArray> newLines;
     for (const IniEntry &entry : entries) {
-        const QString keyName = trimBlanks(entry.first);
+        const QString keyName = TrimBlanks(entry.first);
         checkKeyName(entry.first, keyName);
         checkValue(entry.first, entry.second);
         newLines.append(keyName.toUtf8() + '=' + entry.second.toUtf8());
@@ -401,20 +390,20 @@ IniDocument::Line IniDocument::makeLine(const QByteArray &raw, const QByteArray 
     Line line;
     line.raw = raw;
     line.ending = ending;
-    const QByteArray text = trimBlanks(raw);
+    const QByteArray text = TrimBlanks(raw);
     if (text.startsWith('[')) {
         line.kind = LineKind::Section;
         const qsizetype close = text.indexOf(']', 1);
-        line.name = decode(trimBlanks(close < 0 ? text.mid(1) : text.mid(1, close - 1)));
+        line.name = decode(TrimBlanks(close < 0 ? text.mid(1) : text.mid(1, close - 1)));
     } else if (text.startsWith(';')) {
         line.kind = LineKind::Comment;
     } else if (const qsizetype equals = raw.indexOf('='); equals >= 0) {
-        const QByteArray name = trimBlanks(raw.left(equals));
+        const QByteArray name = TrimBlanks(raw.left(equals));
         // A line with nothing before "=" names no key that could ever be read or written.
         if (!name.isEmpty()) {
             line.kind = LineKind::Key;
             line.name = decode(name);
-            line.value = decode(trimBlanks(raw.mid(equals + 1)));
+            line.value = decode(TrimBlanks(raw.mid(equals + 1)));
         }
     }
     return line;

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// The text without the blanks (characters with codes 0 to 32) at either end.
+QString TrimBlanks(const QString &s);
+
 // The one comparison of names that ignores letter case: section and key names of INI
 // files, settings, string maps, keyed lists and macro symbols all sort and match by it.
 int CompareTextIgnoringCase(const QString &a, const QString &b);
