@@ -39,7 +39,7 @@ void echoStatements(benchmark::State &state, Refresh refresh)
             Application::ProcessMessages();
         }
         pane.Flush();
-        benchmark::DoNotOptimize(pane.document()->blockCount());
+        benchmark::DoNotOptimize(pane.LineCount());
     }
     state.counters["per_line"] = benchmark::Counter(
         double(lines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

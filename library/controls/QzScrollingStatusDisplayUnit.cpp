@@ -2,10 +2,19 @@
 
 #include "Format.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -16,48 +25,43 @@ QColor colorFromValue(quint32 value)
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-// Each append's line ends become single LFs on their own, so a CR at the end of one append
-// and an LF at the start of the next make two line breaks however the appends are gathered.
-QString withLineFeeds(const QString &text)
-{
-    if (!text.contains(QLatin1Char('\r')))
-        return text;
-    QString result = text;
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
-}
+// Room between the viewport's edge and the text, as a text edit leaves.
+constexpr int Margin = 4;
 
 } // namespace
 
 QzScrollingStatusDisplay::QzScrollingStatusDisplay(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QAbstractScrollArea(parent)
     , FErrorColor(colorFromValue(0x0000FF))
     , FInfoColor(colorFromValue(0xFF0000))
 {
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::ClickFocus);
-    setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A script's whole echo would otherwise be kept a second time as undo steps nobody can use.
-    setUndoRedoEnabled(false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setSingleStep(1);
+    StartLine();
 
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(RefreshInterval);
     connect(&m_refreshTimer, &QTimer::timeout, this,
             &QzScrollingStatusDisplay::RefreshTimerExpired);
-    m_sinceInsert.start();
+    m_sinceCatchUp.start();
 }
 
 QzScrollingStatusDisplay::~QzScrollingStatusDisplay() = default;
 
 void QzScrollingStatusDisplay::Clear()
 {
-    m_pending.clear();
+    m_lines.clear();
+    m_runs.clear();
+    StartLine();
+    m_anchor = m_cursor = Position();
+    m_selecting = false;
+    m_pending = false;
     m_refreshTimer.stop();
-    QPlainTextEdit::clear();
+    UpdateScrollBar();
+    viewport()->update();
 }
 
 void QzScrollingStatusDisplay::ShowError(const QString &fmt, const ArgList &args)
@@ -74,77 +78,411 @@ void QzScrollingStatusDisplay::AppendText(const QString &text, const QColor &col
 {
     if (text.isEmpty())
         return;
-    if (!m_pending.empty() && m_pending.back().color == color)
-        m_pending.back().text += withLineFeeds(text);
-    else
-        m_pending.push_back(PendingText {withLineFeeds(text), color});
+    // Each append's line ends count on their own, so a CR at the end of one append and an
+    // LF at the start of the next make two line breaks.
+    const QChar *const begin = text.constData();
+    const qsizetype length = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = begin[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        AppendSegment(begin + start, i - start, color);
+        if (c == u'\r' && i + 1 < length && begin[i + 1] == u'\n')
+            ++i;
+        StartLine();
+        start = i + 1;
+    }
+    AppendSegment(begin + start, length - start, color);
+    m_pending = true;
 
     // A caller that keeps the message loop from running for a whole refresh still sees the
     // pane move, once a refresh.
-    if (m_sinceInsert.hasExpired(RefreshInterval))
+    if (m_sinceCatchUp.hasExpired(RefreshInterval))
         Flush();
     else if (!m_refreshTimer.isActive())
         m_refreshTimer.start();
 }
 
+void QzScrollingStatusDisplay::AppendSegment(const QChar *text, qsizetype length,
+                                             const QColor &color)
+{
+    if (length == 0)
+        return;
+    Line &line = m_lines.back();
+    if (qsizetype(m_runs.size()) == line.firstRun || m_runs.back().color != color)
+        m_runs.push_back(RunStart {line.text.size(), color});
+    line.text.append(text, length);
+}
+
+void QzScrollingStatusDisplay::StartLine()
+{
+    m_lines.push_back(Line {QString(), qsizetype(m_runs.size())});
+}
+
+qsizetype QzScrollingStatusDisplay::RunEnd(qsizetype line) const
+{
+    return line + 1 < LineCount() ? m_lines[size_t(line + 1)].firstRun : qsizetype(m_runs.size());
+}
+
 void QzScrollingStatusDisplay::Flush()
 {
-    if (InsertPending())
-        repaint();
+    if (CatchUp())
+        viewport()->repaint();
 }
 
 void QzScrollingStatusDisplay::Repaint()
 {
-    if (m_sinceInsert.hasExpired(RefreshInterval))
+    if (m_sinceCatchUp.hasExpired(RefreshInterval))
         Flush();
 }
 
-QString QzScrollingStatusDisplay::Text()
-{
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
-}
-
-QString QzScrollingStatusDisplay::toPlainText()
-{
-    InsertPending();
-    return QPlainTextEdit::toPlainText();
-}
-
-QTextDocument *QzScrollingStatusDisplay::document()
-{
-    InsertPending();
-    return QPlainTextEdit::document();
-}
-
-bool QzScrollingStatusDisplay::InsertPending()
+bool QzScrollingStatusDisplay::CatchUp()
 {
     m_refreshTimer.stop();
-    if (m_pending.empty())
+    if (!m_pending)
         return false;
-
-    // A cursor of our own, so that a selection the user is making stays where it is.
-    QTextCursor cursor(QPlainTextEdit::document());
-    cursor.movePosition(QTextCursor::End);
-    // One edit block: the document is laid out once for the whole batch.
-    cursor.beginEditBlock();
-    for (const PendingText &pending : m_pending) {
-        QTextCharFormat format;
-        format.setForeground(pending.color);
-        cursor.insertText(pending.text, format);
-    }
-    cursor.endEditBlock();
-    m_pending.clear();
-    m_sinceInsert.restart();
-
-    QScrollBar *bar = verticalScrollBar();
-    bar->setValue(bar->maximum());
+    m_pending = false;
+    m_sinceCatchUp.restart();
+    UpdateScrollBar();
     return true;
+}
+
+void QzScrollingStatusDisplay::UpdateScrollBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const bool atNewest = bar->value() >= bar->maximum();
+    const int visible = std::max(1, (viewport()->height() - Margin) / LineHeight());
+    const qsizetype last = std::max<qsizetype>(0, LineCount() - visible);
+    bar->setPageStep(visible);
+    bar->setRange(0, int(std::min<qsizetype>(last, std::numeric_limits<int>::max())));
+    if (atNewest)
+        bar->setValue(bar->maximum());
 }
 
 void QzScrollingStatusDisplay::RefreshTimerExpired()
 {
-    // The message loop is running: it paints what changed without being told.
-    InsertPending();
+    // The message loop is running: it paints what changed once told.
+    if (CatchUp())
+        viewport()->update();
+}
+
+int QzScrollingStatusDisplay::LineHeight() const
+{
+    return std::max(1, QFontMetrics(font()).lineSpacing());
+}
+
+qsizetype QzScrollingStatusDisplay::FirstVisibleLine() const
+{
+    return verticalScrollBar()->value();
+}
+
+qsizetype QzScrollingStatusDisplay::VisibleLineCount() const
+{
+    const int height = LineHeight();
+    const qsizetype inView = (viewport()->height() - Margin + height - 1) / height;
+    return std::clamp<qsizetype>(inView, 0,
+                                 std::max<qsizetype>(0, LineCount() - FirstVisibleLine()));
+}
+
+QString QzScrollingStatusDisplay::Text() const
+{
+    qsizetype size = 0;
+    for (const Line &line : m_lines)
+        size += line.text.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const Line &line : m_lines) {
+        if (&line != &m_lines.front())
+            text += QLatin1String("\r\n");
+        text += line.text;
+    }
+    return text;
+}
+
+QString QzScrollingStatusDisplay::toPlainText() const
+{
+    qsizetype size = 0;
+    for (const Line &line : m_lines)
+        size += line.text.size() + 1;
+    QString text;
+    text.reserve(size);
+    for (const Line &line : m_lines) {
+        if (&line != &m_lines.front())
+            text += QLatin1Char('\n');
+        text += line.text;
+    }
+    return text;
+}
+
+QString QzScrollingStatusDisplay::LineText(qsizetype line) const
+{
+    if (line < 0 || line >= LineCount())
+        return QString();
+    return m_lines[size_t(line)].text;
+}
+
+std::vector<QzScrollingStatusDisplay::Run> QzScrollingStatusDisplay::Runs(qsizetype line) const
+{
+    std::vector<Run> runs;
+    if (line < 0 || line >= LineCount())
+        return runs;
+    const Line &kept = m_lines[size_t(line)];
+    const qsizetype end = RunEnd(line);
+    for (qsizetype r = kept.firstRun; r < end; ++r) {
+        const qsizetype from = m_runs[size_t(r)].column;
+        const qsizetype to = r + 1 < end ? m_runs[size_t(r + 1)].column : kept.text.size();
+        runs.push_back(Run {kept.text.mid(from, to - from), m_runs[size_t(r)].color});
+    }
+    return runs;
+}
+
+QColor QzScrollingStatusDisplay::ColorAt(qsizetype line, qsizetype column) const
+{
+    if (line < 0 || line >= LineCount() || column < 0
+        || column >= m_lines[size_t(line)].text.size())
+        return QColor();
+    const qsizetype first = m_lines[size_t(line)].firstRun;
+    const auto begin = m_runs.begin() + first;
+    const auto end = m_runs.begin() + RunEnd(line);
+    // The last run that starts at or before the column.
+    const auto after = std::upper_bound(
+        begin, end, column, [](qsizetype c, const RunStart &run) { return c < run.column; });
+    return std::prev(after)->color;
+}
+
+// ---- selection --------------------------------------------------------------------------
+
+QString QzScrollingStatusDisplay::SelectedText() const
+{
+    const Position from = std::min(m_anchor, m_cursor);
+    const Position to = std::max(m_anchor, m_cursor);
+    QString text;
+    for (qsizetype line = from.line; line <= to.line && line < LineCount(); ++line) {
+        const QString &kept = m_lines[size_t(line)].text;
+        const qsizetype start = line == from.line ? from.column : 0;
+        const qsizetype end = line == to.line ? to.column : kept.size();
+        if (line != from.line)
+            text += QLatin1Char('\n');
+        text += kept.mid(start, end - start);
+    }
+    return text;
+}
+
+void QzScrollingStatusDisplay::SelectAll()
+{
+    m_anchor = Position();
+    m_cursor = Position {LineCount() - 1, m_lines.back().text.size()};
+    viewport()->update();
+    SelectionToClipboard();
+}
+
+void QzScrollingStatusDisplay::ClearSelection()
+{
+    m_anchor = m_cursor;
+    viewport()->update();
+}
+
+void QzScrollingStatusDisplay::Copy() const
+{
+    const QString text = HasSelection() ? SelectedText() : toPlainText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void QzScrollingStatusDisplay::SelectionToClipboard() const
+{
+    // Where the system has a selection clipboard (X11), a selection goes there as users
+    // expect of any text they can select.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && HasSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+}
+
+QzScrollingStatusDisplay::Position QzScrollingStatusDisplay::PositionAt(const QPoint &point) const
+{
+    const int height = LineHeight();
+    const int y = point.y() - Margin;
+    const qsizetype offset = y < 0 ? -1 - (-1 - y) / height : y / height;
+    const qsizetype line = std::clamp<qsizetype>(FirstVisibleLine() + offset, 0, LineCount() - 1);
+    const QString &text = m_lines[size_t(line)].text;
+    // Whole characters: the column nearest the point, each character's middle the divide.
+    const QFontMetrics metrics(font());
+    const int x = point.x() - Margin;
+    int left = 0;
+    qsizetype column = 0;
+    for (; column < text.size(); ++column) {
+        const int width = metrics.horizontalAdvance(text.at(column));
+        if (x < left + width / 2)
+            break;
+        left += width;
+    }
+    return Position {line, column};
+}
+
+// ---- painting ---------------------------------------------------------------------------
+
+void QzScrollingStatusDisplay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
+    const int height = LineHeight();
+    const int width = viewport()->width();
+    const qsizetype first = FirstVisibleLine();
+    const qsizetype end = std::min(LineCount(), first + VisibleLineCount() + 1);
+    const Position from = std::min(m_anchor, m_cursor);
+    const Position to = std::max(m_anchor, m_cursor);
+    const QPalette &colours = palette();
+
+    for (qsizetype line = first; line < end; ++line) {
+        const Line &kept = m_lines[size_t(line)];
+        const int top = Margin + int(line - first) * height;
+        const int baseline = top + metrics.ascent();
+        // The selected columns of this line; a selection that goes on past the line's end
+        // shows a little of its width there, as the line break is selected too.
+        qsizetype selectedFrom = 0;
+        qsizetype selectedTo = 0;
+        bool breakSelected = false;
+        if (from != to && line >= from.line && line <= to.line) {
+            selectedFrom = line == from.line ? from.column : 0;
+            selectedTo = line == to.line ? to.column : kept.text.size();
+            breakSelected = line < to.line;
+        }
+
+        const qsizetype runEnd = RunEnd(line);
+        int x = Margin;
+        for (qsizetype r = kept.firstRun; r < runEnd && x < width; ++r) {
+            const qsizetype runFrom = m_runs[size_t(r)].column;
+            const qsizetype runTo
+                = r + 1 < runEnd ? m_runs[size_t(r + 1)].column : kept.text.size();
+            // Up to three stretches: before, inside and after the selection.
+            const qsizetype cuts[] = {runFrom, std::clamp(selectedFrom, runFrom, runTo),
+                                      std::clamp(selectedTo, runFrom, runTo), runTo};
+            for (int cut = 0; cut < 3 && x < width; ++cut) {
+                const qsizetype a = cuts[cut];
+                const qsizetype b = cuts[cut + 1];
+                if (a >= b)
+                    continue;
+                const QString stretch = kept.text.mid(a, b - a);
+                const int stretchWidth = metrics.horizontalAdvance(stretch);
+                if (cut == 1) {
+                    painter.fillRect(x, top, stretchWidth, height, colours.highlight());
+                    painter.setPen(colours.color(QPalette::HighlightedText));
+                } else {
+                    painter.setPen(m_runs[size_t(r)].color);
+                }
+                painter.drawText(x, baseline, stretch);
+                x += stretchWidth;
+            }
+        }
+        if (breakSelected && x < width)
+            painter.fillRect(x, top, metrics.averageCharWidth(), height, colours.highlight());
+    }
+}
+
+void QzScrollingStatusDisplay::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBar();
+}
+
+void QzScrollingStatusDisplay::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        UpdateScrollBar();
+        viewport()->update();
+    }
+}
+
+// ---- keyboard and mouse -----------------------------------------------------------------
+
+void QzScrollingStatusDisplay::keyPressEvent(QKeyEvent *event)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (event->matches(QKeySequence::Copy)) {
+        Copy();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else if (event->matches(QKeySequence::MoveToStartOfDocument)) {
+        bar->setValue(bar->minimum());
+    } else if (event->matches(QKeySequence::MoveToEndOfDocument)) {
+        bar->setValue(bar->maximum());
+    } else {
+        // Scrolling keys move the view; everything else, typing included, does nothing.
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void QzScrollingStatusDisplay::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    m_cursor = PositionAt(event->position().toPoint());
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        m_anchor = m_cursor;
+    m_selecting = true;
+    viewport()->update();
+    event->accept();
+}
+
+void QzScrollingStatusDisplay::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    // Dragging past the top or the bottom scrolls that way, a line a move.
+    const QPoint point = event->position().toPoint();
+    QScrollBar *bar = verticalScrollBar();
+    if (point.y() < 0)
+        bar->setValue(bar->value() - 1);
+    else if (point.y() >= viewport()->height())
+        bar->setValue(bar->value() + 1);
+    m_cursor = PositionAt(point);
+    viewport()->update();
+    event->accept();
+}
+
+void QzScrollingStatusDisplay::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_selecting) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    m_selecting = false;
+    SelectionToClipboard();
+    event->accept();
+}
+
+void QzScrollingStatusDisplay::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    // A double click takes the whole line: statements and messages are read a line at a time.
+    const Position at = PositionAt(event->position().toPoint());
+    m_anchor = Position {at.line, 0};
+    m_cursor = Position {at.line, m_lines[size_t(at.line)].text.size()};
+    m_selecting = false;
+    viewport()->update();
+    SelectionToClipboard();
+    event->accept();
+}
+
+void QzScrollingStatusDisplay::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copy = menu.addAction(tr("&Copy"), this, &QzScrollingStatusDisplay::Copy);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(HasSelection() || LineCount() > 1 || !m_lines.front().text.isEmpty());
+    QAction *all = menu.addAction(tr("Select &All"), this, &QzScrollingStatusDisplay::SelectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    menu.exec(event->globalPos());
 }

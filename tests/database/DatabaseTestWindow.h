@@ -49,12 +49,10 @@ public:
     // The colour of the pane's text that holds text; invalid when no run of text holds it.
     QColor colourOf(const QString &text) const
     {
-        const QTextDocument *document = pane->document();
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            for (auto run = block.begin(); !run.atEnd(); ++run) {
-                const QTextFragment fragment = run.fragment();
-                if (fragment.text().contains(text))
-                    return fragment.charFormat().foreground().color();
+        for (qsizetype line = 0; line < pane->LineCount(); ++line) {
+            for (const QzScrollingStatusDisplay::Run &run : pane->Runs(line)) {
+                if (run.text.contains(text))
+                    return run.color;
             }
         }
         return QColor();

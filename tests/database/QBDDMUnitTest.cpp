@@ -415,9 +415,8 @@ TEST(QBDDMSqliteTest, TheRunningStatementShowsWhileItRuns)
         }
     } watch;
     watch.onPaint = [&] {
-        const QTextDocument *document = window.pane->QPlainTextEdit::document();
         if (module.QBDDB->isConnected() && module.QBDDB->inTransaction()
-            && document->toPlainText().contains("MARK"))
+            && window.pane->toPlainText().contains("MARK"))
             shownDuringTheStatement = true;
     };
     window.pane->viewport()->installEventFilter(&watch);

@@ -5,14 +5,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QFontMetrics>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -21,12 +22,16 @@ const QColor Red(255, 0, 0);
 const QColor Blue(0, 0, 255);
 const QColor Green(0, 128, 0);
 
-// The colour the character at a position (from 0, one per line break) is drawn in.
-QColor colorAt(QzScrollingStatusDisplay &pane, int position)
+// Where the place just before the character at Column of the line in view at Row is, in the
+// pane's viewport: a press there puts the selection's end at that column.
+QPoint pointAt(QzScrollingStatusDisplay &pane, int row, int column)
 {
-    QTextCursor cursor(pane.document());
-    cursor.setPosition(position + 1);
-    return cursor.charFormat().foreground().color();
+    const QFontMetrics metrics(pane.font());
+    const QString line = pane.LineText(pane.FirstVisibleLine() + row);
+    // The pane's text starts a few pixels in from the viewport's edge.
+    constexpr int margin = 4;
+    return QPoint(margin + metrics.horizontalAdvance(line.left(column)),
+                  margin + row * metrics.lineSpacing() + metrics.lineSpacing() / 2);
 }
 
 TEST(QzScrollingStatusDisplay, ANewPaneIsReadOnlyOutOfTheTabOrderWithAVerticalScrollBar)
@@ -38,6 +43,7 @@ TEST(QzScrollingStatusDisplay, ANewPaneIsReadOnlyOutOfTheTabOrderWithAVerticalSc
     EXPECT_FALSE(pane.focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(pane.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(pane.Text(), QString());
+    EXPECT_EQ(pane.LineCount(), 1);
 }
 
 TEST(QzScrollingStatusDisplay, AppendsContinueTheLastLineEachInItsColour)
@@ -47,33 +53,75 @@ TEST(QzScrollingStatusDisplay, AppendsContinueTheLastLineEachInItsColour)
     pane.ShowInfo(QStringLiteral("%s"), {QStringLiteral("def")});
     EXPECT_EQ(pane.Text(), QStringLiteral("abcdef"));
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(colorAt(pane, i), Blue) << i;
+        EXPECT_EQ(pane.ColorAt(0, i), Blue) << i;
+    ASSERT_EQ(pane.Runs(0).size(), 1u) << "appends in one colour make one run";
 
     pane.ShowError(QStringLiteral("%s%s"), {QStringLiteral("\r\n"), QStringLiteral("failed")});
     EXPECT_EQ(pane.Text(), QStringLiteral("abcdef\r\nfailed"));
-    EXPECT_EQ(pane.document()->blockCount(), 2);
-    EXPECT_EQ(colorAt(pane, 5), Blue);
-    for (int i = 7; i < 13; ++i)
-        EXPECT_EQ(colorAt(pane, i), Red) << i;
+    EXPECT_EQ(pane.LineCount(), 2);
+    EXPECT_EQ(pane.LineCount(), 2);
+    EXPECT_EQ(pane.ColorAt(0, 5), Blue);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pane.ColorAt(1, i), Red) << i;
 
     pane.setInfoColor(Green);
     pane.AppendText(QStringLiteral("!"), pane.InfoColor());
-    EXPECT_EQ(colorAt(pane, 13), Green);
-    EXPECT_EQ(colorAt(pane, 0), Blue) << "earlier text keeps its colour";
+    EXPECT_EQ(pane.ColorAt(1, 6), Green);
+    EXPECT_EQ(pane.ColorAt(0, 0), Blue) << "earlier text keeps its colour";
+    const std::vector<QzScrollingStatusDisplay::Run> runs = pane.Runs(1);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].text, QStringLiteral("failed"));
+    EXPECT_EQ(runs[0].color, Red);
+    EXPECT_EQ(runs[1].text, QStringLiteral("!"));
+    EXPECT_EQ(runs[1].color, Green);
+    EXPECT_FALSE(pane.ColorAt(1, 7).isValid()) << "past the text";
 }
 
-TEST(QzScrollingStatusDisplay, ClearEmptiesThePaneGatheredTextIncluded)
+// True when some pixel of the line in view at Row is drawn close to Color.
+bool lineShowsColor(QzScrollingStatusDisplay &pane, int row, const QColor &color)
+{
+    const QImage image = pane.viewport()->grab().toImage();
+    const int height = QFontMetrics(pane.font()).lineSpacing();
+    const int top = 4 + row * height;
+    for (int y = top; y < top + height && y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) < 60
+                && std::abs(pixel.green() - color.green()) < 60
+                && std::abs(pixel.blue() - color.blue()) < 60)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(QzScrollingStatusDisplay, EachRunIsDrawnInItsColour)
 {
     QzScrollingStatusDisplay pane;
-    pane.ShowInfo(QStringLiteral("old"));
+    pane.resize(400, 200);
+    pane.show();
+    pane.ShowInfo(QStringLiteral("select 1;"));
+    pane.ShowError(QStringLiteral("\r\nno such table: t"));
+    pane.Flush();
+    EXPECT_TRUE(lineShowsColor(pane, 0, Blue));
+    EXPECT_FALSE(lineShowsColor(pane, 0, Red));
+    EXPECT_TRUE(lineShowsColor(pane, 1, Red));
+    EXPECT_FALSE(lineShowsColor(pane, 1, Blue));
+}
+
+TEST(QzScrollingStatusDisplay, ClearEmptiesThePane)
+{
+    QzScrollingStatusDisplay pane;
+    pane.ShowInfo(QStringLiteral("old\r\nlines"));
     pane.Flush();
     pane.ShowInfo(QStringLiteral("gathered"));
     pane.Clear();
     EXPECT_FALSE(pane.HasPendingText());
     EXPECT_EQ(pane.Text(), QString());
+    EXPECT_EQ(pane.LineCount(), 1);
     pane.ShowInfo(QStringLiteral("%s"), {QStringLiteral("new")});
     EXPECT_EQ(pane.Text(), QStringLiteral("new"));
-    EXPECT_EQ(colorAt(pane, 0), Blue);
+    EXPECT_EQ(pane.ColorAt(0, 0), Blue);
 }
 
 TEST(QzScrollingStatusDisplay, AnEmptyTextOrAFailedFormatAppendsNothing)
@@ -100,10 +148,12 @@ TEST(QzScrollingStatusDisplay, LineEndsMakeOneBreakEachHoweverTheAppendsAreGathe
         {"CR LF", {"a\r\nb"}, "a\r\nb"},
         {"lone CR", {"a\rb"}, "a\r\nb"},
         {"lone LF", {"a\nb"}, "a\r\nb"},
+        {"LF CR", {"a\n\rb"}, "a\r\n\r\nb"},
         {"statements carry their own breaks",
          {"\r\nselect 1", "\r\n\r\nselect 2"},
          "\r\nselect 1\r\n\r\nselect 2"},
         {"CR and LF in separate appends", {"a\r", "\nb"}, "a\r\n\r\nb"},
+        {"a break at the end", {"a\r\n"}, "a\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +166,10 @@ TEST(QzScrollingStatusDisplay, LineEndsMakeOneBreakEachHoweverTheAppendsAreGathe
         }
         EXPECT_EQ(gathered.Text(), c.expected);
         EXPECT_EQ(flushed.Text(), c.expected);
+        QString lineFeeds = c.expected;
+        lineFeeds.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        EXPECT_EQ(gathered.toPlainText(), lineFeeds);
+        EXPECT_EQ(gathered.LineCount(), lineFeeds.count(QLatin1Char('\n')) + 1);
     }
 }
 
@@ -130,7 +184,9 @@ TEST(QzScrollingStatusDisplay, TypingAndPastingChangeNothing)
     QTest::keyClicks(&pane, QStringLiteral("typed"));
     QTest::keyClick(&pane, Qt::Key_Return);
     QTest::keyClick(&pane, Qt::Key_Backspace);
+    QTest::keyClick(&pane, Qt::Key_Delete);
     QTest::keyClick(&pane, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&pane, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(pane.Text(), QStringLiteral("select 1;"));
 }
 
@@ -141,10 +197,11 @@ TEST(QzScrollingStatusDisplay, AFlushBringsTheNewestTextIntoViewAndKeepsTheUsers
     pane.show();
     pane.ShowInfo(QStringLiteral("first line"));
     pane.Flush();
-    QTextCursor selection = pane.textCursor();
-    selection.setPosition(0);
-    selection.setPosition(5, QTextCursor::KeepAnchor);
-    pane.setTextCursor(selection);
+    QWidget *view = pane.viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, pointAt(pane, 0, 0));
+    QTest::mouseMove(view, pointAt(pane, 0, 5));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, pointAt(pane, 0, 5));
+    ASSERT_EQ(pane.SelectedText(), QStringLiteral("first"));
 
     for (int i = 0; i < 300; ++i)
         pane.ShowInfo(QStringLiteral("\r\nline %s"), {i});
@@ -153,11 +210,85 @@ TEST(QzScrollingStatusDisplay, AFlushBringsTheNewestTextIntoViewAndKeepsTheUsers
     const QScrollBar *bar = pane.verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_TRUE(pane.document()->lastBlock().isVisible());
-    EXPECT_EQ(pane.textCursor().selectedText(), QStringLiteral("first"));
+    EXPECT_GT(pane.VisibleLineCount(), 0);
+    EXPECT_EQ(pane.FirstVisibleLine() + pane.VisibleLineCount(), pane.LineCount())
+        << "the newest line is in view";
+    EXPECT_EQ(pane.SelectedText(), QStringLiteral("first"));
 }
 
-TEST(QzScrollingStatusDisplay, GatheredTextReachesTheViewWhileTheMessageLoopRuns)
+TEST(QzScrollingStatusDisplay, AViewScrolledAwayFromTheNewestLineStaysWhereTheUserPutIt)
+{
+    QzScrollingStatusDisplay pane;
+    pane.resize(300, 120);
+    pane.show();
+    for (int i = 0; i < 100; ++i)
+        pane.ShowInfo(QStringLiteral("\r\nline %s"), {i});
+    pane.Flush();
+    QScrollBar *bar = pane.verticalScrollBar();
+    ASSERT_EQ(bar->value(), bar->maximum());
+
+    // The wheel scrolls up, away from the newest line.
+    const QPoint middle = pane.viewport()->rect().center();
+    QWheelEvent wheel(middle, pane.viewport()->mapToGlobal(middle), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane.viewport(), &wheel);
+    const int scrolledTo = bar->value();
+    EXPECT_LT(scrolledTo, bar->maximum());
+
+    pane.ShowInfo(QStringLiteral("\r\nmore"));
+    pane.Flush();
+    EXPECT_EQ(bar->value(), scrolledTo);
+
+    // Back at the newest line, the view follows again.
+    pane.setFocus();
+    QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    pane.ShowInfo(QStringLiteral("\r\nand more"));
+    pane.Flush();
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(QzScrollingStatusDisplay, TheMouseSelectsAcrossLinesAndCtrlCCopiesWithLineFeeds)
+{
+    QzScrollingStatusDisplay pane;
+    pane.resize(400, 200);
+    pane.show();
+    pane.ShowInfo(QStringLiteral("select 1;"));
+    pane.ShowError(QStringLiteral("\r\nno such table: t"));
+    pane.ShowInfo(QStringLiteral("\r\nselect 2;"));
+    pane.Flush();
+    pane.setFocus();
+
+    QWidget *view = pane.viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, pointAt(pane, 0, 7));
+    QTest::mouseMove(view, pointAt(pane, 1, 5));
+    QTest::mouseMove(view, pointAt(pane, 2, 6));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, pointAt(pane, 2, 6));
+    EXPECT_TRUE(pane.HasSelection());
+    EXPECT_EQ(pane.SelectedText(), QStringLiteral("1;\nno such table: t\nselect"));
+
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1;\nno such table: t\nselect"));
+
+    // Dragging backwards selects the same way.
+    QTest::mousePress(view, Qt::LeftButton, {}, pointAt(pane, 1, 7));
+    QTest::mouseMove(view, pointAt(pane, 1, 3));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, pointAt(pane, 1, 3));
+    QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("such"));
+
+    // A click selects nothing, and a copy then takes the whole text.
+    QTest::mouseClick(view, Qt::LeftButton, {}, pointAt(pane, 0, 2));
+    EXPECT_FALSE(pane.HasSelection());
+    QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("select 1;\nno such table: t\nselect 2;"));
+    EXPECT_EQ(pane.Text(), QStringLiteral("select 1;\r\nno such table: t\r\nselect 2;"))
+        << "selecting and copying change nothing";
+}
+
+TEST(QzScrollingStatusDisplay, AppendedTextReachesTheViewWhileTheMessageLoopRuns)
 {
     QzScrollingStatusDisplay pane;
     pane.show();
@@ -168,11 +299,10 @@ TEST(QzScrollingStatusDisplay, GatheredTextReachesTheViewWhileTheMessageLoopRuns
     while (pane.HasPendingText() && !deadline.hasExpired())
         QTest::qWait(5);
     EXPECT_FALSE(pane.HasPendingText());
-    // The base class reads the document without taking gathered text in first.
-    EXPECT_EQ(static_cast<QPlainTextEdit &>(pane).toPlainText(), QStringLiteral("one two"));
+    EXPECT_EQ(pane.toPlainText(), QStringLiteral("one two"));
 }
 
-TEST(QzScrollingStatusDisplay, ReadsSeeTextThatIsStillGathered)
+TEST(QzScrollingStatusDisplay, ReadsSeeEveryAppend)
 {
     QzScrollingStatusDisplay pane;
     for (int i = 0; i < 1000; ++i)
@@ -181,7 +311,8 @@ TEST(QzScrollingStatusDisplay, ReadsSeeTextThatIsStillGathered)
     const QString text = pane.toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("0;1;2;")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("998;999;end")));
-    EXPECT_EQ(colorAt(pane, int(text.size()) - 1), Red);
+    EXPECT_EQ(pane.ColorAt(0, text.size() - 1), Red);
+    EXPECT_EQ(pane.ColorAt(0, text.size() - 4), Blue);
 }
 
 } // namespace
