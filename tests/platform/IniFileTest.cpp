@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -498,28 +500,6 @@ TEST_P(IniRefusedFileTest, ReportsThePath)
 INSTANTIATE_TEST_SUITE_P(IniFile, IniRefusedFileTest, testing::ValuesIn(refusedFileCases),
                          caseName<testing::TestParamInfo<RefusedFileCase>>);
 
-// Root may write anywhere, but not past the file size limit: a write that fails halfway.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 TEST_F(IniFileTest, FailedWriteLeavesOldFileWhole)
 {
