@@ -184,16 +184,14 @@ private:
 
 // ---- Against each driver ------------------------------------------------------------------
 
-class ObjectListsTest : public ::testing::TestWithParam<TestDriver>
+class ObjectListsTest : public EngineDriverTest
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == TestDriver::PostgreSQL)
-            QBK_REQUIRE_POSTGRES(TestPostgresServer::fromEnvironment());
-        db = std::make_unique<EngineTestDatabase>(GetParam());
-        ASSERT_TRUE(db->ready());
-        db->createSchema();
+        EngineDriverTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         bench = std::make_unique<Workbench>();
     }
     void TearDown() override
@@ -216,7 +214,6 @@ protected:
     }
     void loadAddOns() { LoadAddOnTabs(QStringLiteral("QBK.INI"), addOnSection(), bench->tabs); }
 
-    std::unique_ptr<EngineTestDatabase> db;
     std::unique_ptr<Workbench> bench;
 };
 

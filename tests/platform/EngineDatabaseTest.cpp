@@ -225,6 +225,17 @@ TEST_P(EngineDatabaseTest, TableNamesMatchAPatternWithSystemTablesIncluded)
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(EngineDatabaseTest);
 
+namespace {
+
+void openAsTestUser(EngineDatabase &database, const EngineTestDatabase &db)
+{
+    database.setAliasName(EngineTestDatabase::Alias);
+    database.setParams({"USER NAME=" + db.user(), "PASSWORD=" + db.password()});
+    database.open();
+}
+
+} // namespace
+
 // SQLite's messages are one line; the server adds its detail after the primary message.
 TEST(EnginePostgresDatabaseTest, ServerDetailFollowsThePrimaryMessage)
 {
@@ -232,9 +243,7 @@ TEST(EnginePostgresDatabaseTest, ServerDetailFollowsThePrimaryMessage)
     EngineTestDatabase db(TestDriver::PostgreSQL);
     db.createSchema();
     EngineDatabase database;
-    database.setAliasName(EngineTestDatabase::Alias);
-    database.setParams({"USER NAME=" + db.user(), "PASSWORD=" + db.password()});
-    database.open();
+    openAsTestUser(database, db);
     EngineQuery query;
     query.setDatabase(&database);
     query.setSql({"INSERT INTO customers (id) VALUES (1)"});
@@ -254,9 +263,7 @@ TEST(EnginePostgresDatabaseTest, ACommitAfterAFailedStatementFails)
     EngineTestDatabase db(TestDriver::PostgreSQL);
     db.createSchema();
     EngineDatabase database;
-    database.setAliasName(EngineTestDatabase::Alias);
-    database.setParams({"USER NAME=" + db.user(), "PASSWORD=" + db.password()});
-    database.open();
+    openAsTestUser(database, db);
     database.startTransaction();
     EngineQuery query;
     query.setDatabase(&database);
