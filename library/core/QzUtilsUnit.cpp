@@ -438,8 +438,10 @@ QString CurrentDir()
 
 QString ExeDir()
 {
-    QString dir;
-    if (QCoreApplication::instance())
+    QString dir = qEnvironmentVariable("QBK_PROGRAM_DIR");
+    if (!dir.isEmpty())
+        dir = QDir(dir).absolutePath();
+    else if (QCoreApplication::instance())
         dir = QCoreApplication::applicationDirPath();
     else
         dir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();

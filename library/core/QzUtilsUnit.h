@@ -99,7 +99,8 @@ std::unique_ptr<IniFile> OpenExistingIniFile(const QString &fileName);
 void SplitNameValue(const QString &s, QString &name, QString &value);
 bool RemoveIniKey(const QString &fileName, const QString &section, const QString &key);
 QString CurrentDir();
-// The program's folder, with a trailing "/".
+// The program's folder, with a trailing "/". QBK_PROGRAM_DIR, when set, names another one, so
+// that tests and a second copy of the program each have a folder of their own.
 QString ExeDir();
 QString LocateIniFile(const QString &name);
 bool CanCreateFile(const QString &fileName);

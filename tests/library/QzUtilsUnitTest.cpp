@@ -744,6 +744,11 @@ TEST_F(FilesFixture, CurrentDirAndExeDir)
     EXPECT_EQ(QDir(CurrentDir()).canonicalPath(), QDir(dir.path()).canonicalPath());
     EXPECT_FALSE(CurrentDir().endsWith(u'/'));
     EXPECT_EQ(ExeDir(), QCoreApplication::applicationDirPath() + "/");
+
+    qputenv("QBK_PROGRAM_DIR", dir.path().toUtf8());
+    const QString named = ExeDir();
+    qunsetenv("QBK_PROGRAM_DIR");
+    EXPECT_EQ(named, dir.path() + "/");
 }
 
 TEST_F(FilesFixture, LocateIniFileLooksInTheCurrentDirectoryThenTheProgramsFolder)
