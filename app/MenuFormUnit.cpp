@@ -9,6 +9,7 @@
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
 #include "MenuTableUnit.h"
+#include "ProgramPrinter.h"
 #include "QBKMainFormUnit.h"
 #include "QzExceptionUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
@@ -195,7 +196,7 @@ void TMenuForm::PrintMIClick(QObject *)
 
 void TMenuForm::PrinterSetupMIClick(QObject *)
 {
-    PrinterSetupSeam();
+    RunPrinterSetup();
 }
 
 void TMenuForm::ExitMIClick(QObject *)
