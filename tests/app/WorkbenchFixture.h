@@ -46,7 +46,7 @@ public:
                QStringLiteral("qbk-test-%1").arg(QRandomGenerator::global()->generate64(), 0, 16));
         writeAll(folder.filePath(QStringLiteral("QBK.INI")), "[Settings]\r\n" + settings);
         writeAll(folder.filePath(QStringLiteral("SQLKWORD.TXT")),
-                 "CREATE\r\nDELETE\r\nFROM\r\nINSERT\r\nSELECT\r\nUPDATE\r\nWHERE\r\n");
+                 "create\r\ndelete\r\nfrom\r\ninsert\r\nselect\r\nupdate\r\nwhere\r\n");
         previousBeep = QzStatusBar::SystemBeep;
         QzStatusBar::SystemBeep = [] {
         };
