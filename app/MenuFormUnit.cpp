@@ -8,7 +8,9 @@
 #include "EditControl.h"
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
+#include "ExecHistoryFormUnit.h"
 #include "MenuTableUnit.h"
+#include "PrintFormUnit.h"
 #include "ProgramPrinter.h"
 #include "QBKMainFormUnit.h"
 #include "QzExceptionUnit.h"
@@ -191,7 +193,7 @@ void TMenuForm::PrintMIClick(QObject *)
     QzTabbedEditorEdit *edit = Main().EditTabs->ActiveEdit();
     if (!edit)
         return;
-    PrintScriptSeam(edit, Main().EditTabs->ActiveFileName(), true);
+    PrintScript(edit, Main().EditTabs->ActiveFileName(), true);
 }
 
 void TMenuForm::PrinterSetupMIClick(QObject *)
@@ -252,7 +254,8 @@ void TMenuForm::ExecTextMIClick(QObject *)
     if (Database().ExecuteStatement(text)) {
         main.DataViewSource->setDataSet(Database().TheQuery);
         ReportInfo(QStringLiteral("Statement executed successfully"));
-        AddToExecHistorySeam(text);
+        if (ExecHistoryForm)
+            ExecHistoryForm->AddStatement(text);
     } else {
         main.DataViewSource->setDataSet(nullptr);
         ReportError(QStringLiteral("%s"), {Database().GetLastError()});

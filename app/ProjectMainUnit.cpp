@@ -1,5 +1,6 @@
 #include "ProjectMainUnit.h"
 
+#include "AlreadyRunningUnit.h"
 #include "Application.h"
 #include "DatabaseInterfaceUnit.h"
 #include "Exception.h"
@@ -7,7 +8,6 @@
 #include "QBDDMUnit.h"
 #include "QBKMainFormUnit.h"
 #include "QzSettingsUnit.h"
-#include "QzSharedMemoryUnit.h"
 #include "QzUtilsUnit.h"
 
 #include <QDir>
@@ -15,53 +15,6 @@
 #include <QScreen>
 
 #include <memory>
-
-namespace {
-
-// The running instance, as the instance channel finds it.
-bool FindRunningInstance()
-{
-    return false;
-}
-
-void PostToRunningInstance(int, const QString &) { }
-
-} // namespace
-
-HandOffRequest MakeHandOffRequest(const QStringList &Arguments, const QString &CurrentDir)
-{
-    HandOffRequest request;
-    if (Arguments.isEmpty()) {
-        request.Message = WM_QBK_ACTIVATE;
-        return request;
-    }
-    static const struct
-    {
-        const char *option;
-        int message;
-    } switches[] = {{"-X", WM_QBK_EXECUTEFILE}, {"-P", WM_QBK_PRINTFILE}, {"-E", WM_QBK_EDITFILE}};
-    for (const auto &candidate : switches) {
-        const QString option = QString::fromLatin1(candidate.option);
-        if (!SameTrimmedText(Arguments.first(), option))
-            continue;
-        if (Arguments.size() < 2) {
-            request.Error
-                = option + QStringLiteral(" command line parameter with no file specified");
-            return request;
-        }
-        // The running instance has a folder of its own: a relative name would find another
-        // file there, or none.
-        const QString name = QDir::cleanPath(QDir(CurrentDir).absoluteFilePath(Arguments.at(1)));
-        if (name.size() > MaxHandOffFileName || name.contains(QChar(u'\0'))) {
-            request.Error = QStringLiteral("string too long");
-            return request;
-        }
-        request.Message = candidate.message;
-        request.FileName = name;
-        return request;
-    }
-    return request;
-}
 
 ProgramObjects::ProgramObjects() = default;
 
@@ -97,34 +50,6 @@ void ProgramObjects::Destroy()
     Database.reset();
 }
 
-bool AlreadyRunning(const QStringList &Arguments, int &ExitCode)
-{
-    ExitCode = 0;
-    if (!FindRunningInstance())
-        return false;
-    const HandOffRequest request = MakeHandOffRequest(Arguments, QDir::currentPath());
-    if (!request.Error.isEmpty()) {
-        ShowErrorBox(QStringLiteral("%s"), {request.Error});
-        ExitCode = 1;
-        return true;
-    }
-    if (request.Message == 0)
-        return true;
-    try {
-        if (request.Message != WM_QBK_ACTIVATE) {
-            // Written as before, for whatever else reads the block; the request itself
-            // carries the name, so two later starts in quick succession each open their own.
-            QzSharedMemory block(SharedBlockName(), 512);
-            block.WriteString(request.FileName);
-        }
-        PostToRunningInstance(request.Message, request.FileName);
-    } catch (const Exception &error) {
-        ShowErrorBox(QStringLiteral("%s"), {error.Message});
-        ExitCode = 1;
-    }
-    return true;
-}
-
 int ProjectMain(int &argc, char **argv)
 {
     Application app(argc, argv);
@@ -136,10 +61,10 @@ int ProjectMain(int &argc, char **argv)
         return 1;
     }
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    int exitCode = 0;
-    if (AlreadyRunning(arguments, exitCode)) {
+    const AlreadyRunningResult running = AlreadyRunning(arguments);
+    if (running != AlreadyRunningResult::NotRunning) {
         SaveSettingsAtExit();
-        return exitCode;
+        return AlreadyRunningExitCode(running);
     }
 
     app.Title = QStringLiteral("QBK");
@@ -152,7 +77,7 @@ int ProjectMain(int &argc, char **argv)
         mainForm->move(area.center() - mainForm->rect().center());
     }
     mainForm->show();
-    exitCode = app.exec();
+    int exitCode = app.exec();
 
     try {
         SaveSettingsAtExit();

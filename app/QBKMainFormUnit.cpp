@@ -2,18 +2,24 @@
 
 #include "ui_QBKMainForm.h"
 
-#include "AppSeamsUnit.h"
+#include "AlreadyRunningUnit.h"
+#include "AppWindows.h"
 #include "Application.h"
 #include "CompletionFormUnit.h"
 #include "DatabaseInterfaceUnit.h"
+#include "EditorOptionsFormUnit.h"
 #include "EngineDataSet.h"
 #include "EngineGridCursor.h"
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
 #include "Exception.h"
+#include "ExecHistoryFormUnit.h"
 #include "FileHistoryManagerUnit.h"
+#include "MacroManagerUnit.h"
+#include "MemoViewUnit.h"
 #include "MenuFormUnit.h"
 #include "ObjectListsUnit.h"
+#include "PrintFormUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSettingsUnit.h"
 #include "QzSharedMemoryUnit.h"
@@ -46,6 +52,7 @@
 #include <QVBoxLayout>
 
 TQBKMainForm *QBKMainForm = nullptr;
+TExecHistoryForm *ExecHistoryForm = nullptr;
 
 namespace {
 
@@ -87,12 +94,6 @@ QIcon PrinterIcon()
 }
 
 } // namespace
-
-QString SharedBlockName()
-{
-    const QString name = qEnvironmentVariable("QBK_SHARED_MEMORY");
-    return name.isEmpty() ? QStringLiteral("QBKSharedMemory") : name;
-}
 
 TQBKMainForm::TQBKMainForm(QWidget *parent)
     : QWidget(parent)
@@ -200,6 +201,10 @@ void TQBKMainForm::WireComponents()
 
     DataViewGrid->setModel(DataViewSource);
     FollowGridCurrentRow(*DataViewGrid);
+    connect(DataViewGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this] { RunCommand([this] { DataViewGridColEnter(); }); });
+    connect(DataViewGrid, &QAbstractItemView::doubleClicked, this,
+            [this] { RunCommand([this] { DataViewGridDblClick(); }); });
     DataViewGrid->verticalHeader()->setDefaultSectionSize(DataViewGrid->fontMetrics().height() + 4);
 
     QFont barFont = StatusBar->font();
@@ -321,7 +326,18 @@ void TQBKMainForm::FormCreate()
             AppException(E);
         };
     setWindowTitle(QStringLiteral("Quillbrook"));
-    step([this] { FSharedMemory = std::make_unique<QzSharedMemory>(SharedBlockName(), 512); });
+    step([this] {
+        FSharedMemory = std::make_unique<QzSharedMemory>(QString::fromLatin1(SharedMemoryName),
+                                                         SharedMemorySize);
+    });
+    step([this] {
+        // Requests wait in the channel until the start-up that follows the first show is over.
+        FReceiver = new AppWindowReceiver(QString::fromLatin1(MainWindowClassName),
+                                          QString::fromLatin1(MainWindowTitle), this);
+        FReceiver->setHandler([this](const AppMessage &Request) {
+            HandOffReceived(int(Request.message), Request.fileName);
+        });
+    });
     Application::ProcessMessages();
     FActivated = false;
     step([this] {
@@ -333,6 +349,13 @@ void TQBKMainForm::FormCreate()
         DatabaseCombo->setCurrentIndex(-1);
     });
     step([this] {
+        FMacroManager = std::make_unique<MacroManager>(Macrotabs);
+        ObjectMacroTextHook = [this](const QString &Name, QString &Value) {
+            ObjectMacroText(Name, Value);
+        };
+        FMacroManager->LoadMacroTabs();
+    });
+    step([this] {
         ObjectTabs->AddList(QStringLiteral("Tables"), QStringLiteral("TableTab"));
         ObjectTabs->AddList(QStringLiteral("Views"), QStringLiteral("ViewTab"));
     });
@@ -341,11 +364,25 @@ void TQBKMainForm::FormCreate()
         CompletionForm->hide();
     });
     step([this] {
+        ExecHistoryForm = new TExecHistoryForm(this);
+        ExecHistoryForm->hide();
+        ExecHistoryForm->ShowDataGrid = [this] {
+            ShowDataGrid();
+        };
+        ExecHistoryForm->SetDataViewSource = [this](EngineDataSet *DataSet) {
+            DataViewSource->setDataSet(DataSet);
+        };
+    });
+    step([this] {
         FKeywordLookup = std::make_unique<SQLKeywordLookup>();
         FKeywordLookup->SetDisplay(KeywordDisplayControl());
     });
     step([this] { ShowDataGrid(); });
     step([this] {
+        if (FMacroManager) {
+            FMacroManager->FCompletionOn = Setting("KeywordCompletion");
+            FMacroManager->FAbbreviationsOn = Setting("Abbreviations");
+        }
         FAutoIndent = Setting("AutoIndent");
         FTabSize = AppSettings->Get(QStringLiteral("TabSize"))->GetInt();
         StatusBar->setBeepOnError(Setting("BeepOnError"));
@@ -395,6 +432,8 @@ void TQBKMainForm::WMQBKStartup()
     ProcessCommandLine();
     if (CompletionForm)
         CompletionForm->setVisible(Setting("KeywordCompletionDisplay"));
+    if (ExecHistoryForm)
+        ExecHistoryForm->setVisible(Setting("ExecHistoryDisplay"));
     ClickerPanel->setSplitterPosition(300);
     FocusEditor();
 }
@@ -428,7 +467,7 @@ void TQBKMainForm::ProcessCommandLine()
         if (option == QLatin1String("-X"))
             ExecSQlScriptButtonClick();
         else if (option == QLatin1String("-P") && EditTabs->ActiveEdit())
-            PrintScriptSeam(EditTabs->ActiveEdit(), EditTabs->ActiveFileName(), false);
+            PrintScript(EditTabs->ActiveEdit(), EditTabs->ActiveFileName(), false);
         return;
     }
 }
@@ -448,7 +487,7 @@ void TQBKMainForm::HandOffReceived(int Message, const QString &FileName)
     if (!withFile && Message != WM_QBK_ACTIVATE)
         return;
     if (withFile
-        && (IsBlank(FileName) || FileName.size() > MaxHandOffFileName
+        && (IsBlank(FileName) || FileName.size() > MaxAppMessageFileName
             || FileName.contains(QChar(u'\0'))))
         return;
     RunCommand([&] {
@@ -474,11 +513,7 @@ void TQBKMainForm::HandOffReceived(int Message, const QString &FileName)
 void TQBKMainForm::Restore()
 {
     // Minimised or maximised alike, the window comes back at its normal size.
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    if (!isVisible())
-        show();
-    raise();
-    activateWindow();
+    RestoreAppWindow(this);
 }
 
 void TQBKMainForm::WMQBKActivate()
@@ -508,12 +543,12 @@ void TQBKMainForm::WMQBKPrintFile(const QString &FileName)
 {
     OpenHandOffFile(FileName);
     if (QzTabbedEditorEdit *edit = EditTabs->ActiveEdit())
-        PrintScriptSeam(edit, EditTabs->ActiveFileName(), false);
+        PrintScript(edit, EditTabs->ActiveFileName(), false);
 }
 
 QList<QPointer<QWidget>> TQBKMainForm::ToolWindows() const
 {
-    return {CompletionForm};
+    return {CompletionForm, ExecHistoryForm, MemoViewForm};
 }
 
 void TQBKMainForm::WMMove()
@@ -550,6 +585,10 @@ void TQBKMainForm::FormDestroy()
     FDestroyed = true;
     if (Application *app = Application::instance())
         app->OnException = nullptr;
+    ObjectMacroTextHook = nullptr;
+    delete MemoViewForm;
+    if (ExecHistoryForm && ExecHistoryForm->parent() == this)
+        ExecHistoryForm = nullptr;
     FSharedMemory.reset();
 }
 
@@ -560,6 +599,8 @@ bool TQBKMainForm::event(QEvent *Event)
         // Whether it ended early or not, the start-up is over: requests of later starts that
         // waited for it may now be served.
         FStartupDone = true;
+        if (FReceiver)
+            FReceiver->release();
         if (OnStartupDone)
             OnStartupDone();
         return true;
@@ -655,6 +696,8 @@ void TQBKMainForm::SetDetailPopup(QMenu *Popup)
 
 void TQBKMainForm::ShowDataGrid()
 {
+    if (!MemoViewForm)
+        new TMemoViewForm(this);
     SQLExecStatus->hide();
     DataViewGrid->show();
 }
@@ -685,6 +728,8 @@ void TQBKMainForm::LoadDatabaseObjects()
         FillObjectList(QStringLiteral("Views"), list);
     LoadAddOnTabs(QStringLiteral("QBK.INI"), DatabaseInterface->GetDriver() + ".ADDONS",
                   ObjectTabs);
+    if (FMacroManager)
+        FMacroManager->SetDriver(DatabaseInterface->GetDriver());
     ShowObjectDetails();
 }
 
@@ -701,6 +746,7 @@ void TQBKMainForm::ShowObjectDetails()
         if (Setting("ShowDataView"))
             ReportInfo(QStringLiteral("Viewing %s"), {name});
     }
+    DetachMemoView();
     ShowDataGrid();
     ShowTableData();
 }
@@ -917,7 +963,7 @@ void TQBKMainForm::PrintButtonClick()
     if (!edit)
         return;
     ReportInfo(QStringLiteral("Printing %s..."), {EditTabs->ActiveFileName()});
-    PrintScriptSeam(edit, EditTabs->ActiveFileName(), false);
+    PrintScript(edit, EditTabs->ActiveFileName(), false);
 }
 
 void TQBKMainForm::CommentOutButtonClick()
@@ -1013,7 +1059,9 @@ void TQBKMainForm::MacrotabsListDblClk()
     const QString line = ListBoxSelection(list);
     if (line.isEmpty())
         return;
-    InsertMacroSeam(Macrotabs->ActiveTabName(), MacroKeyFromListItem(line), edit, true);
+    if (FMacroManager)
+        FMacroManager->InsertMacro(Macrotabs->ActiveTabName(), MacroKeyFromListItem(line),
+                                   edit->Control(), true);
 }
 
 void TQBKMainForm::EditTabsEditKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
@@ -1027,7 +1075,8 @@ void TQBKMainForm::EditTabsEditKeyPress(QObject *Sender, QChar &Key)
     auto *edit = qobject_cast<QzEdit *>(Sender);
     if (!edit)
         return;
-    HandleEditKeySeam(edit, Key);
+    if (FMacroManager)
+        FMacroManager->HandleEditKey(edit->Control(), Key);
     if (FAutoIndent && Key == QChar(13)) {
         // The new line starts with as many tabs as the stretch of this line before the caret
         // holds.
@@ -1071,4 +1120,57 @@ void TQBKMainForm::ReopenClick(QAction *Sender)
 {
     if (Sender)
         EditTabs->OpenFile(FileHistoryManager::FileNameOf(Sender));
+}
+
+void TQBKMainForm::EditorOptions()
+{
+    if (!EditorOptionsDialog())
+        return;
+    if (FMacroManager) {
+        FMacroManager->FCompletionOn = Setting("KeywordCompletion");
+        FMacroManager->FAbbreviationsOn = Setting("Abbreviations");
+    }
+    FAutoIndent = Setting("AutoIndent");
+    const int tabSize = AppSettings->Get(QStringLiteral("TabSize"))->GetInt();
+    if (tabSize != FTabSize) {
+        FTabSize = tabSize;
+        EditTabs->SetTabSize(FTabSize);
+    }
+}
+
+QString TQBKMainForm::SelectedGridField(bool &IsMemo) const
+{
+    IsMemo = false;
+    const EngineDataSet *data = DataViewSource->dataSet();
+    const int column = DataViewGrid->currentIndex().column();
+    if (!data || !data->isActive() || column < 0 || column >= data->fieldCount())
+        return QString();
+    IsMemo = data->fieldKind(column) == EngineFieldKind::Memo;
+    return data->fieldNames().value(column);
+}
+
+void TQBKMainForm::DataViewGridColEnter()
+{
+    if (!MemoViewForm)
+        return;
+    if (!MemoViewForm->isVisible()) {
+        HideMemoView();
+        return;
+    }
+    bool isMemo = false;
+    const QString field = SelectedGridField(isMemo);
+    if (isMemo)
+        ShowMemoView(DataViewSource->dataSet(), field);
+    else
+        ShowMemoView();
+}
+
+void TQBKMainForm::DataViewGridDblClick()
+{
+    bool isMemo = false;
+    SelectedGridField(isMemo);
+    if (!isMemo || !MemoViewForm)
+        return;
+    MemoViewForm->show();
+    DataViewGridColEnter();
 }

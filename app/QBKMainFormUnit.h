@@ -13,7 +13,10 @@
 #include <memory>
 
 class EngineGridModel;
+class AppWindowReceiver;
 class FileHistoryManager;
+class MacroManager;
+class TExecHistoryForm;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -34,23 +37,6 @@ class SQLKeywordLookup;
 namespace Ui {
 class TQBKMainForm;
 }
-
-// The requests a later start of the program hands to the running instance, numbered as the
-// window messages they stand for.
-enum QBKMessage : int {
-    WM_QBK_STARTUP = 1025,
-    WM_QBK_EXECUTEFILE = 1026,
-    WM_QBK_EDITFILE = 1027,
-    WM_QBK_PRINTFILE = 1028,
-    WM_QBK_ACTIVATE = 1029,
-};
-
-// The name of the shared block a later start writes its file name into: "QBKSharedMemory",
-// or the one QBK_SHARED_MEMORY names (tests, and instances side by side).
-QString SharedBlockName();
-
-// The longest file name a hand-off request may carry: what the shared block holds.
-constexpr int MaxHandOffFileName = 510;
 
 // The workbench's one main window: toolbar, object browser with its field list, macro tabs,
 // tabbed script editors, the data view pane (data grid or script status pane) and the
@@ -76,7 +62,7 @@ public:
     void ProcessCommandLine();
     void AppException(const std::exception &E);
     // A request of a later start: one of the four hand-off messages with its file name.
-    // Anything else, and a file name that is too long or holds a NUL, is ignored.
+    // Anything else, and a file request without a usable name, is ignored.
     void HandOffReceived(int Message, const QString &FileName);
     void WMQBKActivate();
     void WMQBKEditFile(const QString &FileName);
@@ -152,6 +138,9 @@ public:
     void EditTabsEditCreate(QObject *Sender);
     void EditTabsFileUsed(QObject *Sender, const QString &FileName);
     void ReopenClick(QAction *Sender);
+    void EditorOptions();
+    void DataViewGridColEnter();
+    void DataViewGridDblClick();
 
     // ---- Published components ---------------------------------------------------------------
     QFrame *ToolBar;
@@ -190,9 +179,12 @@ public:
     bool FActivated = false;
     bool FAutoIndent = false;
     int FTabSize = 8;
+    std::unique_ptr<MacroManager> FMacroManager;
     std::unique_ptr<SQLKeywordLookup> FKeywordLookup;
     std::unique_ptr<FileHistoryManager> FFileHistory;
     std::unique_ptr<QzSharedMemory> FSharedMemory;
+    // The running instance's end of the channel that later starts hand their requests to.
+    AppWindowReceiver *FReceiver = nullptr;
     int FLastTop = 0;
     int FLastLeft = 0;
 
@@ -211,6 +203,8 @@ private:
     void OpenHandOffFile(const QString &FileName);
     void Restore();
     QString FieldMacroText();
+    // The grid's field under its current column, and whether it holds a memo.
+    QString SelectedGridField(bool &IsMemo) const;
 
     std::unique_ptr<Ui::TQBKMainForm> ui;
     QPointer<TMenuForm> FMenus;
@@ -221,3 +215,5 @@ private:
 
 // The one main window, from its creation by the entry to the end of the program.
 extern TQBKMainForm *QBKMainForm;
+// The execution history window, which the main window makes and owns.
+extern TExecHistoryForm *ExecHistoryForm;

@@ -2,6 +2,7 @@
 
 #include "WorkbenchFixture.h"
 
+#include "AppWindows.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "UserDialogs.h"
@@ -12,63 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// ---- What a later start hands over ------------------------------------------------------
-
-struct HandOffCase
-{
-    const char *name;
-    QStringList arguments;
-    int message;
-    QString fileName; // relative to the later start's folder, or absolute
-    QString error;
-
-    friend void PrintTo(const HandOffCase &c, std::ostream *os) { *os << c.name; }
-};
-
-class HandOffRequestTest : public ::testing::TestWithParam<HandOffCase>
-{
-};
-
-TEST_P(HandOffRequestTest, TheFirstArgumentDecides)
-{
-    const HandOffCase &c = GetParam();
-    const QString here = QStringLiteral("/home/someone/scripts");
-    const HandOffRequest request = MakeHandOffRequest(c.arguments, here);
-    EXPECT_EQ(request.Message, c.message);
-    EXPECT_EQ(request.Error, c.error);
-    const QString expected = c.fileName.isEmpty()
-        ? QString()
-        : QDir::cleanPath(QDir(here).absoluteFilePath(c.fileName));
-    EXPECT_EQ(request.FileName, expected);
-}
-
-const QString LongName = QString(520, u'n') + QStringLiteral(".sql");
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HandOffRequestTest,
-    ::testing::Values(
-        HandOffCase {"NoArgumentsShowTheRunningWindow", {}, WM_QBK_ACTIVATE, {}, {}},
-        HandOffCase {"ExecuteSwitch", {"-X", "a.sql"}, WM_QBK_EXECUTEFILE, "a.sql", {}},
-        HandOffCase {"PrintSwitchInSmallLetters", {"-p", "a.sql"}, WM_QBK_PRINTFILE, "a.sql", {}},
-        HandOffCase {
-            "EditSwitchWithBlanksAround", {" -e ", "../b.sql"}, WM_QBK_EDITFILE, "../b.sql", {}},
-        HandOffCase {
-            "AnAbsoluteNameStaysAsItIs", {"-E", "/tmp/x.sql"}, WM_QBK_EDITFILE, "/tmp/x.sql", {}},
-        HandOffCase {"OnlyTheFirstSwitchCounts", {"-E", "a", "-X", "b"}, WM_QBK_EDITFILE, "a", {}},
-        HandOffCase {"PlainNamesHandNothingOver", {"a.sql", "b.sql"}, 0, {}, {}},
-        HandOffCase {"ASwitchLaterOnHandsNothingOver", {"a.sql", "-X", "b.sql"}, 0, {}, {}},
-        HandOffCase {"ExecuteWithoutAFile",
-                     {"-X"},
-                     0,
-                     {},
-                     "-X command line parameter with no file specified"},
-        HandOffCase {
-            "PrintWithoutAFile", {"-P"}, 0, {}, "-P command line parameter with no file specified"},
-        HandOffCase {
-            "EditWithoutAFile", {"-e"}, 0, {}, "-E command line parameter with no file specified"},
-        HandOffCase {"ANameTooLongForTheBlock", {"-E", LongName}, 0, {}, "string too long"}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- The running instance's own command line ----------------------------------------------
 
@@ -81,6 +25,7 @@ struct CommandLineCase
     QString status; // what the status bar ends with
     bool startupCompleted; // the steps after the command line ran
     bool scriptRan; // b.sql ran: its table exists
+    bool printed = false; // a.sql went to the printer
 
     friend void PrintTo(const CommandLineCase &c, std::ostream *os) { *os << c.name; }
 };
@@ -116,74 +61,34 @@ TEST_P(CommandLineTest, OpensRunsAndStopsAsTheArgumentsSay)
     } else {
         EXPECT_TRUE(bench.main->DataViewGrid->isVisible());
     }
+    EXPECT_EQ(QFileInfo(bench.path("printed.pdf")).size() > 0, c.printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest,
-                         ::testing::Values(CommandLineCase {"NoArguments",
-                                                            {},
-                                                            {"[Untitled1]"},
-                                                            "[Untitled1]",
-                                                            "Quillbrook Version 1.2",
-                                                            true,
-                                                            false},
-                                           CommandLineCase {"PlainNamesAreOpenedInOrder",
-                                                            {"@/a.sql", "@/c.sql"},
-                                                            {"a.sql", "c.sql"},
-                                                            "c.sql",
-                                                            "Loaded @/c.sql",
-                                                            true,
-                                                            false},
-                                           CommandLineCase {"ExecuteOpensRunsAndStops",
-                                                            {"@/a.sql", "-X", "@/b.sql", "@/c.sql"},
-                                                            {"a.sql", "b.sql"},
-                                                            "b.sql",
-                                                            "Script completed successfully",
-                                                            true,
-                                                            true},
-                                           CommandLineCase {"EditOpensTheNextOnly",
-                                                            {"-E", "@/a.sql", "-X", "@/b.sql"},
-                                                            {"a.sql"},
-                                                            "a.sql",
-                                                            "Loaded @/a.sql",
-                                                            true,
-                                                            false},
-                                           CommandLineCase {"SwitchesAreTrimmedAndAnyCase",
-                                                            {" -e ", "@/c.sql", "@/a.sql"},
-                                                            {"c.sql"},
-                                                            "c.sql",
-                                                            "Loaded @/c.sql",
-                                                            true,
-                                                            false},
-                                           CommandLineCase {"PrintOpensTheNext",
-                                                            {"-p", "@/a.sql"},
-                                                            {"a.sql"},
-                                                            "a.sql",
-                                                            "Loaded @/a.sql",
-                                                            true,
-                                                            false},
-                                           CommandLineCase {
-                                               "ALastSwitchWithoutAFileEndsTheStartUp",
-                                               {"@/a.sql", "-P"},
-                                               {"a.sql"},
-                                               "a.sql",
-                                               "-P command line parameter with no file specified",
-                                               false,
-                                               false},
-                                           CommandLineCase {"AMissingFileEndsTheStartUpWithNoTab",
-                                                            {"@/missing.sql", "@/a.sql"},
-                                                            {},
-                                                            "",
-                                                            "Cannot open file @/missing.sql",
-                                                            false,
-                                                            false},
-                                           CommandLineCase {"AFileNamedTwiceIsOpenedOnce",
-                                                            {"@/a.sql", "@/a.sql"},
-                                                            {"a.sql"},
-                                                            "a.sql",
-                                                            "Loaded @/a.sql",
-                                                            true,
-                                                            false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(
+        //               name, arguments, tabs, active tab, status, start-up completed, b.sql ran, printed
+        CommandLineCase {"NoArguments", {}, {"[Untitled1]"}, "[Untitled1]",
+                         "Quillbrook Version 1.2", true, false},
+        CommandLineCase {"PlainNamesAreOpenedInOrder", {"@/a.sql", "@/c.sql"}, {"a.sql", "c.sql"},
+                         "c.sql", "Loaded @/c.sql", true, false},
+        CommandLineCase {"ExecuteOpensRunsAndStops", {"@/a.sql", "-X", "@/b.sql", "@/c.sql"},
+                         {"a.sql", "b.sql"}, "b.sql", "Script completed successfully", true, true},
+        CommandLineCase {"EditOpensTheNextOnly", {"-E", "@/a.sql", "-X", "@/b.sql"}, {"a.sql"},
+                         "a.sql", "Loaded @/a.sql", true, false},
+        CommandLineCase {"SwitchesAreTrimmedAndAnyCase", {" -e ", "@/c.sql", "@/a.sql"}, {"c.sql"},
+                         "c.sql", "Loaded @/c.sql", true, false},
+        CommandLineCase {"PrintOpensAndPrintsTheNext", {"-p", "@/a.sql", "@/c.sql"}, {"a.sql"},
+                         "a.sql", "Printing...", true, false, true},
+        CommandLineCase {"ALastSwitchWithoutAFileEndsTheStartUp", {"@/a.sql", "-P"}, {"a.sql"},
+                         "a.sql", "-P command line parameter with no file specified", false, false},
+        CommandLineCase {"AMissingFileEndsTheStartUpWithNoTab", {"@/missing.sql", "@/a.sql"}, {},
+                         "", "Cannot open file @/missing.sql", false, false},
+        CommandLineCase {"AFileNamedTwiceIsOpenedOnce", {"@/a.sql", "@/a.sql"}, {"a.sql"},
+                         "a.sql", "Loaded @/a.sql", true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 // ---- Hand-off requests in the running instance -------------------------------------------
 
@@ -246,7 +151,7 @@ TEST(HandOffReceiverTest, RequestsOfOtherKindsAndBadNamesAreIgnored)
     } refused[] = {
         {"the start-up message", WM_QBK_STARTUP, name},
         {"an unknown message", 4242, name},
-        {"a name too long for the block", WM_QBK_EDITFILE, QString(600, u'x')},
+        {"a name too long for the channel", WM_QBK_EDITFILE, QString(5000, u'x')},
         {"a name with a NUL", WM_QBK_EDITFILE, name + QChar(u'\0') + "y"},
         {"no name", WM_QBK_EXECUTEFILE, QString()},
     };

@@ -8,6 +8,7 @@
 #include "DatabaseInterfaceUnit.h"
 #include "EngineTestDatabase.h"
 #include "MenuFormUnit.h"
+#include "ProgramPrinter.h"
 #include "ProjectMainUnit.h"
 #include "QBKMainFormUnit.h"
 #include "QzSettingsUnit.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +44,8 @@ public:
         QDir(folder.path()).mkdir(QStringLiteral("MACROS"));
         setEnv("QBK_PROGRAM_DIR", folder.path());
         setEnv("QBK_KEYFILE", folder.filePath(QStringLiteral("QBK.KEY")));
-        setEnv("QBK_SHARED_MEMORY",
+        // The instance's own lock, socket and shared block.
+        setEnv("QBK_INSTANCE",
                QStringLiteral("qbk-test-%1").arg(QRandomGenerator::global()->generate64(), 0, 16));
         writeAll(folder.filePath(QStringLiteral("QBK.INI")), "[Settings]\r\n" + settings);
         writeAll(folder.filePath(QStringLiteral("SQLKWORD.TXT")),
@@ -51,6 +54,9 @@ public:
         QzStatusBar::SystemBeep = [] {
         };
         InitSettings();
+        // Whatever the program prints lands in the test's folder.
+        ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+        ProgramPrinter().setOutputFileName(path(QStringLiteral("printed.pdf")));
     }
 
     ~Workbench()
