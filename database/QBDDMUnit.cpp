@@ -270,14 +270,21 @@ void TQBDDM::RunScript(ScriptLines &Lines, const QString &Alias, const QString &
                 continue;
             const bool isConnect = IsConnectStatement(cleaned);
             Status.ShowInfo(QStringLiteral("%s"), {isConnect ? ConnectEcho(cleaned) : cleaned});
-            if (isConnect) {
-                if (!ExecuteConnect(cleaned, Status)) {
-                    EndShowingFailure([this] { RollbackPending(); }, Status);
-                    ReportError(QStringLiteral("Connection failed"));
-                }
-            } else if (!RunStatement(cleaned, Status)) {
+            bool ran = false;
+            bool failedToConnect = false;
+            try {
+                ran = isConnect ? ExecuteConnect(cleaned, Status) : RunStatement(cleaned, Status);
+                failedToConnect = !ran && isConnect;
+            } catch (const EDBEngineError &error) {
+                // The work of the connection a CONNECT leaves failed to commit, or the
+                // connection could not start its transaction (a server gone away): this
+                // statement's failure, shown as a failed statement's is.
+                Status.ShowError(QStringLiteral("%s%s"), {LineBreak, error.Message});
+            }
+            if (!ran) {
                 EndShowingFailure([this] { RollbackPending(); }, Status);
-                ReportError(QStringLiteral("Script failed"));
+                ReportError(failedToConnect ? QStringLiteral("Connection failed")
+                                            : QStringLiteral("Script failed"));
             }
         }
         // A commit that fails has kept nothing (the engine rolls it back), so it is a failed

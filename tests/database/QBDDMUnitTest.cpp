@@ -441,6 +441,37 @@ TEST(QBDDMPostgresTest, AFinalCommitThatFailsKeepsNothingAndReportsNoSuccess)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM parent").toInt(), 0);
 }
 
+// A CONNECT statement commits the work of the connection it leaves; when that commit fails,
+// the work is lost like that of a failed statement, and the run says so alike.
+TEST(QBDDMPostgresTest, ACommitThatFailsAtAConnectIsAFailedRun)
+{
+    QBK_REQUIRE_POSTGRES(TestPostgresServer::fromEnvironment());
+    EngineTestDatabase db(TestDriver::PostgreSQL);
+    ASSERT_TRUE(db.ready());
+    db.execute({"CREATE TABLE parent (id INTEGER PRIMARY KEY)",
+                "CREATE TABLE child (parent_id INTEGER REFERENCES parent (id) "
+                "DEFERRABLE INITIALLY DEFERRED)"});
+    DatabaseTestWindow window;
+    TQBDDM module;
+    const QString connect = QStringLiteral("\r\nCONNECT %1 USER %2 PASSWORD %3;")
+                                .arg(EngineTestDatabase::Alias, db.user(), db.password());
+    ScriptTextLines lines("INSERT INTO parent VALUES (1);\r\nINSERT INTO child VALUES (2);"
+                          + connect + "\r\nINSERT INTO parent VALUES (3);");
+
+    const QString outcome = outcomeOf([&] {
+        module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(), *window.pane);
+    });
+    EXPECT_EQ(outcome, "(abort)");
+    EXPECT_EQ(window.shownMessage(), "Script failed");
+    const QString pane = window.paneText();
+    EXPECT_TRUE(pane.contains("PASSWORD ********;\r\ninsert or update on table \"child\" "
+                              "violates foreign key constraint"))
+        << pane.toStdString();
+    EXPECT_FALSE(pane.contains("VALUES (3)"));
+    EXPECT_FALSE(module.QBDDB->isConnected());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM parent").toInt(), 0);
+}
+
 TEST(QBDDMPostgresTest, DollarQuotedBodiesReachTheServerWhole)
 {
     QBK_REQUIRE_POSTGRES(TestPostgresServer::fromEnvironment());
