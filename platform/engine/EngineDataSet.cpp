@@ -9,15 +9,42 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTime>
+
+#include <dlfcn.h>
 
 namespace {
 
 QString timeText(const QTime &time)
 {
     return time.toString(time.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
+}
+
+// The declared type of a result column, read from the statement of Qt's SQLite driver:
+// the driver keeps only a guess at a Qt type from it. Found in the SQLite library that the
+// driver has loaded (our own build does not link it); empty where it cannot be read.
+QString sqliteDeclaredType(const QSqlQuery &query, int column)
+{
+    using DeclaredTypeReader = const char *(*)(void *statement, int column);
+    static const DeclaredTypeReader reader = []() -> DeclaredTypeReader {
+        void *library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library)
+            return nullptr;
+        return reinterpret_cast<DeclaredTypeReader>(dlsym(library, "sqlite3_column_decltype"));
+    }();
+    if (!reader || !query.result())
+        return QString();
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return QString();
+    void *statement = *static_cast<void *const *>(handle.constData());
+    if (!statement)
+        return QString();
+    return QString::fromUtf8(reader(statement, column));
 }
 
 } // namespace
@@ -94,6 +121,7 @@ void EngineDataSet::close()
     QObject::disconnect(m_closingConnection);
     m_query.reset();
     m_fieldNames.clear();
+    m_fieldKinds.clear();
     m_rows.clear();
     m_active = false;
     m_exhausted = true;
@@ -142,6 +170,7 @@ void EngineDataSet::openStatement(const QString &sql)
         const QSqlRecord record = query->record();
         for (int i = 0; i < record.count(); ++i)
             m_fieldNames.append(record.fieldName(i));
+        readFieldKinds(*query, database->driverType());
         m_query = std::move(query);
     }
     watch(database);
@@ -153,6 +182,46 @@ void EngineDataSet::openStatement(const QString &sql)
         close();
         raiseEngineError(EngineStatus::FetchFailed, error);
     }
+    // A SQLite column without a declared type is known only by what it holds.
+    if (database->driverType() == EngineDriverType::SQLite && !m_rows.empty()) {
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (m_fieldKinds[std::size_t(i)] == EngineFieldKind::Text
+                && sqliteDeclaredType(*m_query, i).isEmpty())
+                m_fieldKinds[std::size_t(i)]
+                    = EngineFieldKinds::forSqliteColumn(QString(), m_rows.front()[i].typeId());
+        }
+    }
+}
+
+void EngineDataSet::readFieldKinds(const QSqlQuery &query, EngineDriverType driver)
+{
+    const QSqlRecord record = query.record();
+    m_fieldKinds.clear();
+    for (int i = 0; i < record.count(); ++i) {
+        if (driver == EngineDriverType::PostgreSQL)
+            // QPSQL keeps the column's type identifier as the field's type number.
+            m_fieldKinds.push_back(
+                EngineFieldKinds::forPostgresType(quint32(record.field(i).typeID())));
+        else
+            m_fieldKinds.push_back(EngineFieldKinds::forSqliteColumn(sqliteDeclaredType(query, i),
+                                                                     QMetaType::UnknownType));
+    }
+}
+
+EngineFieldKind EngineDataSet::fieldKind(int index) const
+{
+    if (index < 0 || index >= int(m_fieldKinds.size()))
+        return EngineFieldKind::Text;
+    return m_fieldKinds[std::size_t(index)];
+}
+
+int EngineDataSet::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (SameTextIgnoringCase(m_fieldNames[i], name.trimmed()))
+            return i;
+    }
+    return -1;
 }
 
 int EngineDataSet::executeStatement(const QString &sql)
@@ -208,29 +277,48 @@ EngineField EngineDataSet::field(int index) const
 
 EngineField EngineDataSet::fieldByName(const QString &name) const
 {
-    for (int i = 0; i < fieldCount(); ++i) {
-        if (SameTextIgnoringCase(m_fieldNames[i], name.trimmed()))
-            return field(i);
-    }
+    const int index = fieldIndex(name);
+    if (index >= 0)
+        return field(index);
     raiseEngineError(EngineStatus::InvalidParameter,
                      QStringLiteral("Field not found: %1").arg(name));
 }
 
+void EngineDataSet::setPosition(int row)
+{
+    if (row == m_position)
+        return;
+    m_position = row;
+    emit currentRowChanged(row);
+}
+
 void EngineDataSet::first()
 {
-    m_position = 0;
+    setPosition(0);
 }
 
 void EngineDataSet::next()
 {
     if (eof())
         return;
-    ++m_position;
-    if (m_position >= int(m_rows.size()) && canFetchMore()) {
+    if (m_position + 1 >= int(m_rows.size()) && canFetchMore()) {
         fetchMore(FetchChunk);
-        if (!m_fetchError.isEmpty())
+        if (!m_fetchError.isEmpty()) {
+            ++m_position;
             raiseEngineError(EngineStatus::FetchFailed, m_fetchError);
+        }
     }
+    setPosition(m_position + 1);
+}
+
+void EngineDataSet::moveTo(int row)
+{
+    row = qMax(row, 0);
+    while (row >= int(m_rows.size()) && canFetchMore()) {
+        if (fetchMore(FetchChunk) == 0)
+            break;
+    }
+    setPosition(qMin(row, int(m_rows.size())));
 }
 
 bool EngineDataSet::eof() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineDatabase.h"
+#include "EngineFieldKind.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -65,6 +66,10 @@ public:
     // or a name that is not one (compared without letter case).
     EngineField field(int index) const;
     EngineField fieldByName(const QString &name) const;
+    // What the field at the index holds; Text for an index outside the fields.
+    EngineFieldKind fieldKind(int index) const;
+    // The index of the field of that name (compared without letter case), -1 when none.
+    int fieldIndex(const QString &name) const;
 
     // The cursor. After an open it stands on the first row; eof() holds once it has moved
     // past the last row, and at once for an empty result. A row the database fails to
@@ -73,6 +78,10 @@ public:
     void next();
     bool eof() const;
     int recordNumber() const { return m_position; }
+    // Puts the cursor on a row, counted from 0, fetching the rows up to it; a row past the
+    // last puts it at eof(). A grid moves the cursor this way to its current row, so that
+    // whatever shows the current record follows the grid.
+    void moveTo(int row);
 
     // The rows fetched so far, for a grid that asks for more as it scrolls.
     int fetchedRowCount() const { return int(m_rows.size()); }
@@ -89,6 +98,8 @@ signals:
     void opened();
     void closed();
     void rowsFetched(int first, int last);
+    // The cursor stands on another row.
+    void currentRowChanged(int row);
 
 protected:
     // Runs the statement on the database and keeps its result set, when it gives one: a
@@ -101,6 +112,8 @@ private:
     EngineDatabase *connectedDatabase() const;
     std::unique_ptr<QSqlQuery> runStatement(EngineDatabase *database, const QString &sql);
     void watch(EngineDatabase *database);
+    void setPosition(int row);
+    void readFieldKinds(const QSqlQuery &query, EngineDriverType driver);
 
     QString m_databaseName;
     QString m_sessionName;
@@ -110,6 +123,7 @@ private:
 
     std::unique_ptr<QSqlQuery> m_query;
     QStringList m_fieldNames;
+    std::vector<EngineFieldKind> m_fieldKinds;
     std::vector<QVariantList> m_rows;
     bool m_active = false;
     bool m_exhausted = true;
