@@ -21,7 +21,8 @@ void EngineTable::open()
     if (!found || !found->isConnected())
         raiseEngineError(EngineStatus::NotConnected,
                          QStringLiteral("Database %1 is not connected").arg(databaseName()));
-    // The name is quoted, never pasted: it names a table, it does not add SQL.
-    openStatement(QStringLiteral("SELECT * FROM ")
+    // The name is quoted, never pasted: it names a table, it does not add SQL. Read by
+    // pages, a table of any size shows its first rows at once, and its last ones too.
+    openPagedStatement(QStringLiteral("SELECT * FROM ")
                   + EngineCatalog::quotedTableName(*found->engineConnection(), m_tableName));
 }
