@@ -194,7 +194,7 @@ void EngineDataSet::openStatement(const QString &sql)
         inferSqliteFieldKinds(*m_query, m_rows.front());
 }
 
-void EngineDataSet::openPagedStatement(const QString &sql)
+void EngineDataSet::openPagedStatement(const QString &sql, const QString &countSql)
 {
     close();
     EngineDatabase *database = connectedDatabase();
@@ -224,24 +224,13 @@ void EngineDataSet::openPagedStatement(const QString &sql)
     // Done with the page: SQLite keeps a read lock while a statement is not reset.
     query->finish();
 
-    int rowCount = int(first.size());
-    if (rowCount == FetchChunk) {
-        const std::unique_ptr<QSqlQuery> count = runStatement(
-            database, QStringLiteral("SELECT COUNT(*) FROM (%1) AS counted_rows").arg(sql));
-        if (!count->next()) {
-            m_fieldNames.clear();
-            m_fieldKinds.clear();
-            raiseEngineError(EngineStatus::FetchFailed,
-                             engineErrorText(count->lastError(),
-                                             engineStatusText(EngineStatus::FetchFailed)));
-        }
-        rowCount = int(qBound(qlonglong(FetchChunk), count->value(0).toLongLong(), qlonglong(INT_MAX)));
-    }
     m_active = true;
-    m_exhausted = true;
+    // A first page that is not full holds every row; else they are counted when asked.
+    m_exhausted = int(first.size()) < FetchChunk;
     m_paged = true;
     m_pagedSql = sql;
-    m_pagedRowCount = rowCount;
+    m_pagedCountSql = countSql;
+    m_pagedRowCount = int(first.size());
     m_pages.emplace(0, std::move(first));
     m_pageUse = {0};
     watch(database);
@@ -257,6 +246,26 @@ void EngineDataSet::inferSqliteFieldKinds(const QSqlQuery &query, const QVariant
             m_fieldKinds[std::size_t(i)]
                 = EngineFieldKinds::forSqliteColumn(QString(), firstRow[i].typeId());
     }
+}
+
+int EngineDataSet::countPagedRows()
+{
+    m_exhausted = true;
+    if (!m_openOn || !m_openOn->isConnected())
+        return 0;
+    QSqlQuery query(m_openOn->connection());
+    query.setForwardOnly(true);
+    if (!query.exec(m_pagedCountSql) || !query.next()) {
+        m_fetchError
+            = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
+        return 0;
+    }
+    const int first = m_pagedRowCount;
+    m_pagedRowCount
+        = int(qBound(qlonglong(first), query.value(0).toLongLong(), qlonglong(INT_MAX)));
+    if (m_pagedRowCount > first)
+        emit rowsFetched(first, m_pagedRowCount - 1);
+    return m_pagedRowCount - first;
 }
 
 int EngineDataSet::heldRowCount() const
@@ -371,6 +380,8 @@ int EngineDataSet::fetchMore(int count)
 {
     if (!canFetchMore() || count <= 0)
         return 0;
+    if (m_paged)
+        return countPagedRows();
     const int first = int(m_rows.size());
     const int columns = int(m_fieldNames.size());
     while (int(m_rows.size()) - first < count) {

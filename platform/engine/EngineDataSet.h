@@ -87,8 +87,8 @@ public:
     // whatever shows the current record follows the grid.
     void moveTo(int row);
 
-    // The rows fetched so far, for a grid that asks for more as it scrolls; every row of a
-    // result read by pages.
+    // The rows fetched so far, for a grid that asks for more as it scrolls; for a result
+    // read by pages, every row once they are counted.
     int fetchedRowCount() const { return m_paged ? m_pagedRowCount : int(m_rows.size()); }
     bool canFetchMore() const { return m_active && !m_exhausted; }
     // Fetches up to count more rows; the number fetched. A failure ends the rows and leaves
@@ -116,10 +116,11 @@ protected:
     // statement without one leaves the data set open with no fields and no rows.
     void openStatement(const QString &sql);
     // Opens a plain SELECT (no LIMIT, OFFSET or trailing semicolon of its own) to be read by
-    // pages: its first page and its row count now, every other page when a row of it is
+    // pages: its first page now; its row count (countSql) on the first fetchMore, which a
+    // grid asks for once it has shown the first page; every other page when a row of it is
     // asked for. Nothing stays open on the connection between pages, so the statements and
     // transactions of others on it are not disturbed.
-    void openPagedStatement(const QString &sql);
+    void openPagedStatement(const QString &sql, const QString &countSql);
     // Runs the statement; a result set it may give is discarded. The rows it changed.
     int executeStatement(const QString &sql);
 
@@ -133,6 +134,7 @@ private:
     const QVariantList *row(int index) const;
     const std::vector<QVariantList> &page(int index) const;
     std::vector<QVariantList> readPage(int index) const;
+    int countPagedRows();
 
     QString m_databaseName;
     QString m_sessionName;
@@ -152,6 +154,7 @@ private:
 
     bool m_paged = false;
     QString m_pagedSql;
+    QString m_pagedCountSql;
     int m_pagedRowCount = 0;
     // Pages by number, and their numbers from the least to the most recently used.
     mutable std::map<int, std::vector<QVariantList>> m_pages;

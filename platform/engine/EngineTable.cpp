@@ -23,6 +23,7 @@ void EngineTable::open()
                          QStringLiteral("Database %1 is not connected").arg(databaseName()));
     // The name is quoted, never pasted: it names a table, it does not add SQL. Read by
     // pages, a table of any size shows its first rows at once, and its last ones too.
-    openPagedStatement(QStringLiteral("SELECT * FROM ")
-                  + EngineCatalog::quotedTableName(*found->engineConnection(), m_tableName));
+    const QString name = EngineCatalog::quotedTableName(*found->engineConnection(), m_tableName);
+    openPagedStatement(QStringLiteral("SELECT * FROM ") + name,
+                       QStringLiteral("SELECT COUNT(*) FROM ") + name);
 }

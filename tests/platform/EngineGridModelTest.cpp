@@ -128,6 +128,9 @@ TEST_P(EngineGridModelTest, CtrlEndOnABigTableGoesToItsLastRowAtOnce)
     view.setModel(&model);
     view.resize(400, 300);
     view.show();
+    EXPECT_EQ(model.rowCount(), EngineDataSet::FetchChunk) << "the first page at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 5000; }, 1000))
+        << "then every row, counted";
     view.setCurrentIndex(model.index(0, 0));
     QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(view.currentIndex().row(), 4999);

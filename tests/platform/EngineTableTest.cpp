@@ -103,6 +103,9 @@ TEST_P(EngineTableTest, ABigTableKnowsAllItsRowsAndHoldsOnlyAFew)
     fillNumbers(*db, total);
     table.setTableName("numbers");
     table.open();
+    EXPECT_EQ(table.fetchedRowCount(), EngineDataSet::FetchChunk) << "the first page at once";
+    EXPECT_TRUE(table.canFetchMore());
+    EXPECT_EQ(table.fetchMore(1), total - EngineDataSet::FetchChunk) << "then the count";
     EXPECT_EQ(table.fetchedRowCount(), total);
     EXPECT_FALSE(table.canFetchMore());
     EXPECT_EQ(table.value(total - 1, 0).toInt(), total) << "the last row at once";
@@ -118,6 +121,11 @@ TEST_P(EngineTableTest, ABigTableKnowsAllItsRowsAndHoldsOnlyAFew)
     }
     EXPECT_EQ(count, total);
     EXPECT_EQ(sum, qlonglong(total) * (total + 1) / 2);
+    table.open();
+    int walked = 0;
+    for (table.first(); !table.eof(); table.next())
+        ++walked;
+    EXPECT_EQ(walked, total) << "the cursor counts the rows when it passes the first page";
     table.moveTo(10);
     EXPECT_EQ(table.field(0).value().toInt(), 11);
 }
@@ -127,6 +135,7 @@ TEST_P(EngineTableTest, AShownTableLeavesItsConnectionAndOthersFree)
     fillNumbers(*db, 3000);
     table.setTableName("numbers");
     table.open();
+    table.fetchMore(1);
     database.startTransaction();
     EXPECT_EQ(table.value(2999, 0).toInt(), 3000) << "a page read inside a transaction";
     EngineQuery statement;
@@ -154,6 +163,7 @@ TEST_P(EngineTableTest, RowsThatWentShowNothing)
     fillNumbers(*db, 1000);
     table.setTableName("numbers");
     table.open();
+    table.fetchMore(1);
     db->execute({"DELETE FROM numbers WHERE n > 300"});
     EXPECT_EQ(table.value(299, 0).toInt(), 300);
     EXPECT_EQ(table.value(500, 0), QVariant());
