@@ -141,6 +141,11 @@ struct CaseStyleCase
     const char *expected;
 };
 
+void PrintTo(const CaseStyleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CaseStyleTest : public AuthoringTestFolder,
                       public ::testing::WithParamInterface<CaseStyleCase>
 {
@@ -215,6 +220,70 @@ TEST_F(FieldListTest, AnEmptyListLeavesTheTextAsItWas)
 {
     list.clear();
     EXPECT_EQ(build(false, true, ":", " = ", "kept"), "kept");
+}
+
+// ---- Following the typing ---------------------------------------------------------------
+
+// An edit control that counts every read of its whole text: a key press must read only the
+// few characters before the caret, however long the script.
+class RangeOnlyEdit : public TextEditControl
+{
+public:
+    using TextEditControl::TextEditControl;
+
+    QString text() const override
+    {
+        ++wholeTextReads;
+        return TextEditControl::text();
+    }
+    int textLength() const override { return int(TextEditControl::text().size()); }
+    QChar charAt(int offset) const override
+    {
+        const QString all = TextEditControl::text();
+        return offset >= 0 && offset < all.size() ? all.at(offset) : QChar();
+    }
+    QString textRange(int start, int length) const override
+    {
+        ++rangeReads;
+        return TextEditControl::text().mid(start, length);
+    }
+
+    mutable int wholeTextReads = 0;
+    mutable int rangeReads = 0;
+};
+
+using KeywordLookupTest = AuthoringTestFolder;
+
+TEST_F(KeywordLookupTest, AKeyPressReadsOnlyTheRunBeforeTheCaret)
+{
+    writeKeywords({"select"});
+    SQLKeywordLookup lookup;
+    QString script;
+    for (int i = 0; i < 2000; ++i)
+        script += QStringLiteral("insert into t values (%1);\r\n").arg(i);
+    script += QStringLiteral("x.") + QString(100, u'q') + QStringLiteral("se");
+    RangeOnlyEdit edit(script);
+    const int end = int(script.size());
+    edit.setSelection(end, 0);
+
+    lookup.KeyPress(edit, u'l');
+    edit.replaceSelection(QStringLiteral("l"));
+    EXPECT_EQ(lookup.Candidate(), "");
+    EXPECT_EQ(edit.wholeTextReads, 0);
+
+    // A prefix longer than one piece read is still found whole.
+    IdentifierPrefixBefore(edit, end + 1, script);
+    EXPECT_EQ(script, QString(100, u'q') + QStringLiteral("sel"));
+    EXPECT_LE(edit.rangeReads, 8);
+
+    edit.setSelection(end + 1, 0);
+    edit.replaceSelection(QStringLiteral(" se"));
+    lookup.KeyPress(edit, u'l');
+    edit.replaceSelection(QStringLiteral("l"));
+    EXPECT_EQ(lookup.Candidate(), "SELECT");
+    EXPECT_TRUE(lookup.TakeCompletion(edit, lookup.Candidate()));
+    EXPECT_TRUE(edit.TextEditControl::text().endsWith(QStringLiteral("qsel SELECT")));
+    EXPECT_EQ(edit.wholeTextReads, 0);
 }
 
 } // namespace
