@@ -309,14 +309,18 @@ void TQBKMainForm::FormCreate()
     // Each step that fails is reported and the rest go on: a window with an empty database
     // list or no macro tabs still edits and runs scripts, and later commands find every
     // object they use.
-    const auto step = [this](const std::function<void()> &work) {
+    bool failed = false;
+    const auto step = [this, &failed](const std::function<void()> &work) {
         try {
             work();
         } catch (const EAbort &) {
             // Reported already.
+            failed = true;
         } catch (const Exception &error) {
+            failed = true;
             StatusBar->ShowError(QStringLiteral("%s"), {error.Message});
         } catch (const std::exception &error) {
+            failed = true;
             StatusBar->ShowError(QStringLiteral("%s"), {QString::fromUtf8(error.what())});
         }
     };
@@ -388,7 +392,9 @@ void TQBKMainForm::FormCreate()
         StatusBar->setBeepOnError(Setting("BeepOnError"));
     });
     StatusBar->setDefaultMessage(QStringLiteral("Quillbrook Version 1.2"));
-    StatusBar->ShowDefault();
+    // A failure stays in view until its delay is over; the default message follows it.
+    if (!failed)
+        StatusBar->ShowDefault();
     if (app)
         app->HelpFile = QStringLiteral("QBK.HLP");
     FFileHistory = std::make_unique<FileHistoryManager>();

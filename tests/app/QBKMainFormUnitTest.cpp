@@ -2,9 +2,11 @@
 
 #include "WorkbenchFixture.h"
 
+#include "AppWindows.h"
 #include "CompletionFormUnit.h"
 #include "EngineDataSet.h"
 #include "EngineGridModel.h"
+#include "ExecHistoryFormUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "QzTabbedListUnit.h"
@@ -12,10 +14,14 @@
 #include "database/LoginDialogDriver.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QSharedMemory>
 #include <QTableView>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +43,50 @@ TEST(MainWindowStartTest, AStartWithoutArgumentsOpensOneUntitledScript)
     EXPECT_NE(bench.main->ViewList(), nullptr);
     EXPECT_EQ(bench.main->DatabaseCombo->findText("TESTDB: SQLITE"), 0);
     EXPECT_EQ(bench.main->DatabaseCombo->currentIndex(), -1);
+    // The settings' defaults: the keyword window shown, the history window hidden.
+    ASSERT_NE(CompletionForm, nullptr);
+    EXPECT_TRUE(CompletionForm->isVisible());
+    ASSERT_NE(ExecHistoryForm, nullptr);
+    EXPECT_FALSE(ExecHistoryForm->isVisible());
+}
+
+TEST(MainWindowStartTest, ShowingToolWindowsFollowTheMainWindow)
+{
+    Workbench bench;
+    bench.start();
+    const QPoint keyword = CompletionForm->pos();
+    const QPoint history = ExecHistoryForm->pos();
+    bench.main->move(bench.main->pos() + QPoint(40, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CompletionForm->pos() == keyword + QPoint(40, 0); }))
+        << CompletionForm->x() << " " << keyword.x();
+    EXPECT_EQ(ExecHistoryForm->pos(), history);
+    bench.main->move(bench.main->pos() + QPoint(0, -15));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return CompletionForm->pos() == keyword + QPoint(40, -15); }));
+}
+
+TEST(MainWindowStartTest, ACreationStepThatFailsIsReportedAndTheRestGoesOn)
+{
+    Workbench bench;
+    // A block of the same name, too small for the hand-off, already there.
+    QSharedMemory blocker(
+        QStringLiteral("QBKSharedMemory-%1-%2").arg(::getuid()).arg(InstanceName()));
+    ASSERT_TRUE(blocker.create(16));
+    bench.start();
+    EXPECT_EQ(bench.status(), "Error mapping shared memory object QBKSharedMemory");
+    EXPECT_EQ(bench.main->FSharedMemory, nullptr);
+    EXPECT_EQ(bench.main->DatabaseCombo->findText("TESTDB: SQLITE"), 0);
+    EXPECT_EQ(bench.main->ObjectTabs->count(), 2);
+    EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled1]"}));
+    EXPECT_EQ(bench.main->ClickerPanel->SplitterPosition(), 300);
+    // Later commands find every object they use, and requests still arrive.
+    QTest::keyClicks(bench.edit(), "sel");
+    EXPECT_EQ(GetKeywordText(), "SELECT");
+    QTest::mouseClick(bench.main->CommentOutButton, Qt::LeftButton);
+    EXPECT_EQ(bench.edit()->Control().text(), "sel/*  */");
+    const QString name = bench.file("x.sql", "select 1;\n");
+    bench.main->HandOffReceived(WM_QBK_EDITFILE, name);
+    EXPECT_EQ(bench.main->EditTabs->ActiveFileName(), name);
 }
 
 TEST(MainWindowStartTest, TheToolbarHasItsTwelveButtonsWithTheirHints)
@@ -120,6 +170,13 @@ protected:
         bench->database.createSchema();
         bench->database.execute({"CREATE TABLE people (name VARCHAR(20), n INTEGER)",
                                  "INSERT INTO people VALUES ('O''Brien', 7)"});
+        bench->file("MACROS/MACROS.INI",
+                    "[Macro.Tabs]\r\nDefault=Default\r\nDriverSQLITE=SQLite\r\n"
+                    "DriverPOSTGRESQL=PostgreSQL\r\n"
+                    "[Default]\r\nselect sf=\"SELECT {fields}\\nFROM {object};\"\r\n"
+                    "[DriverSQLITE]\r\ncount cnt=\"SELECT COUNT(*) FROM {object};\"\r\n"
+                    "[DriverPOSTGRESQL]\r\ncount cnt=\"SELECT COUNT(*) FROM {object};\"\r\n"
+                    "[Abbreviations]\r\nsf=Default:select sf\r\n");
         bench->start();
         main = bench->main;
     }
@@ -362,6 +419,32 @@ TEST_P(ConnectedWorkbenchTest, NamesFromTheBrowserGoIntoTheScript)
     clickEntry(main->DetailList, "note");
     QTest::keyClick(main->DetailList, Qt::Key_Return);
     EXPECT_EQ(bench->edit()->Control().text(), "customers\r\nid, customers.name, note, ");
+}
+
+TEST_P(ConnectedWorkbenchTest, MacrosPutTheBrowserSelectionIntoTheScript)
+{
+    ASSERT_EQ(main->Macrotabs->count(), 1);
+    connect();
+    // The connected driver's tab follows the common one.
+    ASSERT_EQ(main->Macrotabs->count(), 2);
+    EXPECT_EQ(main->Macrotabs->tabText(1), bench->database.isPostgres() ? "PostgreSQL" : "SQLite");
+
+    clickEntry(main->TableList(), "customers");
+    clickEntry(main->DetailList, "name");
+    main->Macrotabs->setCurrentIndex(0);
+    doubleClickEntry(main->Macrotabs->ActiveList(), "select  (sf)");
+    EXPECT_EQ(bench->edit()->Control().text(), "SELECT \r\n\tname\r\nFROM customers; ");
+
+    main->Macrotabs->setCurrentIndex(1);
+    bench->edit()->Control().setText(QString());
+    doubleClickEntry(main->Macrotabs->ActiveList(), "count  (cnt)");
+    EXPECT_EQ(bench->edit()->Control().text(), "SELECT COUNT(*) FROM customers; ");
+
+    // An abbreviation and a blank: the macro in its place.
+    bench->edit()->Control().setText(QString());
+    QTest::keyClicks(bench->edit(), "sf ");
+    EXPECT_TRUE(bench->edit()->Control().text().startsWith("SELECT \r\n\tname\r\nFROM customers;"))
+        << bench->edit()->Control().text().toStdString();
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(ConnectedWorkbenchTest);
