@@ -7,6 +7,7 @@
 #include "EngineDataSet.h"
 #include "EngineGridModel.h"
 #include "ExecHistoryFormUnit.h"
+#include "MemoViewUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "QzTabbedListUnit.h"
@@ -15,6 +16,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QSharedMemory>
 #include <QTableView>
 #include <QToolButton>
@@ -445,6 +448,58 @@ TEST_P(ConnectedWorkbenchTest, MacrosPutTheBrowserSelectionIntoTheScript)
     QTest::keyClicks(bench->edit(), "sf ");
     EXPECT_TRUE(bench->edit()->Control().text().startsWith("SELECT \r\n\tname\r\nFROM customers;"))
         << bench->edit()->Control().text().toStdString();
+}
+
+TEST_P(ConnectedWorkbenchTest, TheMemoViewFollowsTheGridsMemoColumn)
+{
+    connect();
+    clickEntry(main->TableList(), "customers");
+    ASSERT_NE(MemoViewForm, nullptr);
+    EXPECT_FALSE(MemoViewForm->isVisible());
+    const auto cellCentre = [this](int row, int column) {
+        const QModelIndex index = main->DataViewSource->index(row, column);
+        return main->DataViewGrid->visualRect(index).center();
+    };
+    QWidget *cells = main->DataViewGrid->viewport();
+
+    // A double click on another column shows nothing.
+    QTest::mouseDClick(cells, Qt::LeftButton, {}, cellCentre(0, 1));
+    EXPECT_FALSE(MemoViewForm->isVisible());
+
+    QTest::mouseClick(cells, Qt::LeftButton, {}, cellCentre(0, 3));
+    QTest::mouseDClick(cells, Qt::LeftButton, {}, cellCentre(0, 3));
+    EXPECT_TRUE(MemoViewForm->isVisible());
+    EXPECT_EQ(MemoViewForm->windowTitle(), "Memo View: note");
+    EXPECT_EQ(MemoViewForm->MemoDisplay->toPlainText(), "first");
+
+    // Another column: the window stays, bound to nothing new.
+    main->DataViewGrid->setCurrentIndex(main->DataViewSource->index(0, 1));
+    EXPECT_TRUE(MemoViewForm->isVisible());
+    EXPECT_EQ(MemoViewForm->windowTitle(), "Memo View");
+
+    // Once closed, moving between columns keeps it closed.
+    MemoViewForm->close();
+    main->DataViewGrid->setCurrentIndex(main->DataViewSource->index(0, 3));
+    EXPECT_FALSE(MemoViewForm->isVisible());
+}
+
+TEST_P(ConnectedWorkbenchTest, AStatementThatRanGoesOnTopOfTheHistory)
+{
+    connect();
+    const auto run = [this](const QString &text) {
+        bench->edit()->setPlainText(text);
+        bench->edit()->selectAll();
+        QTest::mouseClick(main->ExecSQLTextButton, Qt::LeftButton);
+    };
+    run("select id from customers");
+    run("select name\nfrom customers");
+    run("select * from nosuch");
+    run("SELECT ID FROM CUSTOMERS");
+    // One line each: the CR and the LF of the line break each become a blank.
+    QStringList shown;
+    for (int i = 0; i < ExecHistoryForm->HistoryList->count(); ++i)
+        shown << ExecHistoryForm->HistoryList->item(i)->text();
+    EXPECT_EQ(shown, QStringList({"SELECT ID FROM CUSTOMERS", "select name  from customers"}));
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(ConnectedWorkbenchTest);
