@@ -126,6 +126,27 @@ TEST(MenuCommandsTest, SQLHelpWithoutAHelpFileSaysSo)
     EXPECT_EQ(bench.dialogs->shown.front().text, "No external help file specified.");
 }
 
+TEST(MenuKeysTest, TheCommandKeysWorkFromTheScript)
+{
+    Workbench bench;
+    bench.start();
+    bench.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bench.main));
+    bench.edit()->setFocus();
+    bench.edit()->setPlainText("x");
+    bench.edit()->selectAll();
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+G"));
+    EXPECT_EQ(bench.edit()->toPlainText(), "/* x */");
+    bench.edit()->selectAll();
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+B"));
+    EXPECT_EQ(bench.edit()->toPlainText(), "( /* x */ )");
+
+    bench.dialogs->fileNames = {bench.path("keyed.sql")};
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(bench.tabCaptions(), QStringList({"keyed.sql"}));
+    EXPECT_EQ(readAll(bench.path("keyed.sql")), "( /* x */ )");
+}
+
 // ---- A second start hands its request to this running instance ----------------------------
 
 QProcess *secondStart(const QStringList &arguments)

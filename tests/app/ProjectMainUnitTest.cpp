@@ -206,6 +206,9 @@ TEST_P(ShutDownTest, ModifiedScriptsAreAskedAbout)
     ASSERT_FALSE(dialogs->shown.empty());
     EXPECT_EQ(dialogs->shown.front().text, "Save changes to [Untitled2]?");
     EXPECT_EQ(QFileInfo::exists(bench.path("new.sql")), c.saveDialogConfirmed);
+    // The window's road stores the Reopen list before it asks; File > Exit does not store it.
+    EXPECT_EQ(AppSettings->Get("LastFile0")->GetValue(),
+              c.byExitCommand ? QString() : bench.path("kept.sql"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
