@@ -5,6 +5,8 @@
 #include "EngineStatus.h"
 #include "Exception.h"
 
+#include <QTimer>
+
 namespace {
 
 bool isNumber(const QVariant &value)
@@ -52,6 +54,13 @@ void EngineGridModel::reset()
     m_rows = active ? m_dataSet->fetchedRowCount() : 0;
     m_columns = active ? m_dataSet->fieldCount() : 0;
     endResetModel();
+    // A table read by pages shows its first page at once and counts its rows right after,
+    // so that the scroll bar and Ctrl+End reach its last row.
+    if (active && m_dataSet->isPaged() && m_dataSet->canFetchMore())
+        QTimer::singleShot(0, this, [this, dataSet = m_dataSet] {
+            if (dataSet && dataSet == m_dataSet && dataSet->isPaged() && dataSet->canFetchMore())
+                dataSet->fetchMore(EngineDataSet::FetchChunk);
+        });
 }
 
 void EngineGridModel::rowsArrived(int first, int last)

@@ -10,6 +10,44 @@
 
 EditControl::~EditControl() = default;
 
+// The model's own reading of a range; an adapter over a large document overrides these
+// with reads that never build the whole text.
+
+int EditControl::textLength() const
+{
+    return int(text().size());
+}
+
+QChar EditControl::charAt(int offset) const
+{
+    const QString all = text();
+    return offset >= 0 && offset < all.size() ? all.at(offset) : QChar();
+}
+
+QString EditControl::textRange(int start, int length) const
+{
+    const QString all = text();
+    const int first = std::clamp(start, 0, int(all.size()));
+    return all.mid(first, std::clamp(length, 0, int(all.size()) - first));
+}
+
+int EditControl::lineStart(int offset) const
+{
+    const QString all = text();
+    const int target = std::clamp(offset, 0, int(all.size()));
+    return target == 0 ? 0 : int(all.lastIndexOf(u'\n', target - 1)) + 1;
+}
+
+int EditControl::lineEnd(int offset) const
+{
+    const QString all = text();
+    for (int i = lineStart(offset); i < all.size(); ++i) {
+        if (all.at(i) == u'\r' || all.at(i) == u'\n')
+            return i;
+    }
+    return int(all.size());
+}
+
 // ---- TextEditControl --------------------------------------------------------------------
 
 TextEditControl::TextEditControl(const QString &text)
@@ -59,6 +97,28 @@ int documentLength(const QTextDocument *document)
 int modelLength(const QTextDocument *document)
 {
     return documentLength(document) + document->blockCount() - 1;
+}
+
+// The block that holds a model offset, a line break counting to the line it ends. Model
+// starts grow with the block number, so a binary search over block numbers finds it
+// without reading any text.
+QTextBlock blockAtModelOffset(const QTextDocument *document, int target)
+{
+    int low = 0;
+    int high = document->blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (modelStartOf(document->findBlockByNumber(middle)) <= target)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return document->findBlockByNumber(low);
+}
+
+bool isLastBlock(const QTextBlock &block)
+{
+    return !block.next().isValid();
 }
 
 } // namespace
@@ -124,23 +184,67 @@ void PlainTextEditAdapter::setTabStops(int dialogUnits)
     m_edit->setTabStopDistance(dialogUnits * averageWidth / 4.0);
 }
 
+int PlainTextEditAdapter::textLength() const
+{
+    return modelLength(m_edit->document());
+}
+
+QChar PlainTextEditAdapter::charAt(int offset) const
+{
+    const QTextDocument *document = m_edit->document();
+    if (offset < 0 || offset >= modelLength(document))
+        return QChar();
+    const QTextBlock block = blockAtModelOffset(document, offset);
+    const int column = offset - modelStartOf(block);
+    const int lineLength = block.length() - 1;
+    if (column < lineLength)
+        return document->characterAt(block.position() + column);
+    return column == lineLength ? QChar(u'\r') : QChar(u'\n');
+}
+
+QString PlainTextEditAdapter::textRange(int start, int length) const
+{
+    const QTextDocument *document = m_edit->document();
+    const int total = modelLength(document);
+    const int first = std::clamp(start, 0, total);
+    int remaining = std::clamp(length, 0, total - first);
+    QString result;
+    result.reserve(remaining);
+    QTextBlock block = blockAtModelOffset(document, first);
+    int column = first - modelStartOf(block);
+    while (remaining > 0 && block.isValid()) {
+        // A block as the model has it: its text, then CR LF unless it is the last one.
+        QString line = block.text();
+        if (!isLastBlock(block))
+            line += QStringLiteral("\r\n");
+        const QString piece = line.mid(column, remaining);
+        result += piece;
+        remaining -= int(piece.size());
+        column = 0;
+        block = block.next();
+    }
+    return result;
+}
+
+int PlainTextEditAdapter::lineStart(int offset) const
+{
+    const QTextDocument *document = m_edit->document();
+    return modelStartOf(blockAtModelOffset(document, std::clamp(offset, 0, modelLength(document))));
+}
+
+int PlainTextEditAdapter::lineEnd(int offset) const
+{
+    const QTextDocument *document = m_edit->document();
+    const QTextBlock block
+        = blockAtModelOffset(document, std::clamp(offset, 0, modelLength(document)));
+    return modelStartOf(block) + block.length() - 1;
+}
+
 int PlainTextEditAdapter::documentPosition(int offset) const
 {
     const QTextDocument *document = m_edit->document();
     const int target = std::clamp(offset, 0, modelLength(document));
-
-    // The last block whose model start is at or before the offset; model starts grow with
-    // the block number, so a binary search over block numbers finds it.
-    int low = 0;
-    int high = document->blockCount() - 1;
-    while (low < high) {
-        const int middle = low + (high - low + 1) / 2;
-        if (modelStartOf(document->findBlockByNumber(middle)) <= target)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    const QTextBlock block = document->findBlockByNumber(low);
+    const QTextBlock block = blockAtModelOffset(document, target);
     const int lineLength = block.length() - 1;
     const int column = std::min(target - modelStartOf(block), lineLength);
     return block.position() + column;

@@ -23,6 +23,21 @@ public:
     virtual void setFocus() = 0;
     // One tab stop every n dialog units (a quarter of the average character width).
     virtual void setTabStops(int dialogUnits) = 0;
+
+    // Reading a part of the text without copying all of it: a key handler looks only at
+    // the caret's line or at the characters just before the caret, so that a key costs
+    // the same in a short script and in a long one. Offsets are those of text().
+    virtual int textLength() const;
+    // The character at offset, the CR and the LF of a line break included; a null
+    // character outside the text.
+    virtual QChar charAt(int offset) const;
+    // At most length characters from start, clipped to the text.
+    virtual QString textRange(int start, int length) const;
+    // Where the line that holds offset begins, and where it ends: the offset of its line
+    // break, or the end of the text. An offset inside a line break belongs to the line
+    // that the break ends.
+    virtual int lineStart(int offset) const;
+    virtual int lineEnd(int offset) const;
 };
 
 // An edit control held in memory: the model itself, for logic that needs no window.
@@ -64,6 +79,12 @@ public:
     void replaceSelection(const QString &text) override;
     void setFocus() override;
     void setTabStops(int dialogUnits) override;
+
+    int textLength() const override;
+    QChar charAt(int offset) const override;
+    QString textRange(int start, int length) const override;
+    int lineStart(int offset) const override;
+    int lineEnd(int offset) const override;
 
     // Offsets of the model to positions of the document and back. A model offset between
     // the CR and the LF of a break maps to the end of that line.

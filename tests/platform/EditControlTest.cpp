@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString ParagraphSeparator = QString(QChar::ParagraphSeparator);
@@ -252,6 +254,61 @@ TEST_F(AdapterFixture, AnEmptyEditorHasOneEmptyLine)
     adapter.setSelection(3, 2);
     EXPECT_EQ(adapter.selStart(), 0);
     EXPECT_EQ(adapter.selLength(), 0);
+}
+
+// ---- Reading a range --------------------------------------------------------------------
+
+// The line of the model text that holds offset, found the slow way: a break belongs to the
+// line it ends.
+void referenceLine(const QString &text, int offset, int &start, int &end)
+{
+    start = 0;
+    for (int i = 0; i < offset && i < text.size(); ++i) {
+        if (text.at(i) == u'\n')
+            start = i + 1;
+    }
+    end = start;
+    while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+        ++end;
+}
+
+// Every read of a range agrees with the model text, for the in-memory model and for the
+// adapter, which reads the document's blocks instead of building the text.
+void expectRangesAgreeWithText(const EditControl &edit)
+{
+    const QString text = edit.text();
+    ASSERT_EQ(edit.textLength(), text.size());
+    for (int offset = -1; offset <= text.size() + 1; ++offset) {
+        const QChar expected = offset >= 0 && offset < text.size() ? text.at(offset) : QChar();
+        ASSERT_EQ(edit.charAt(offset), expected) << "offset " << offset;
+        int start = 0;
+        int end = 0;
+        referenceLine(text, std::clamp(offset, 0, int(text.size())), start, end);
+        ASSERT_EQ(edit.lineStart(offset), start) << "offset " << offset;
+        ASSERT_EQ(edit.lineEnd(offset), end) << "offset " << offset;
+        for (int length : {-1, 0, 1, 2, 3, 7, 100}) {
+            const int first = std::clamp(offset, 0, int(text.size()));
+            ASSERT_EQ(edit.textRange(offset, length),
+                      text.mid(first, std::clamp(length, 0, int(text.size()) - first)))
+                << "offset " << offset << " length " << length;
+        }
+    }
+}
+
+const QString RangeText = QStringLiteral("select a,\r\n\r\n  b\tfrom t")
+    + QChar(QChar::LineSeparator) + QStringLiteral("x\r\nwhere\r\n");
+
+TEST(TextEditControl, ReadsRangesOfItsText)
+{
+    expectRangesAgreeWithText(TextEditControl(RangeText));
+    expectRangesAgreeWithText(TextEditControl());
+}
+
+TEST_F(AdapterFixture, ReadsRangesOfTheDocumentAsTheModelHasThem)
+{
+    expectRangesAgreeWithText(adapter);
+    adapter.setText(RangeText);
+    expectRangesAgreeWithText(adapter);
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "Application.h"
 #include "EngineDatabase.h"
 #include "EngineQuery.h"
+#include "EngineTable.h"
 #include "EngineTestDatabase.h"
 #include "Exception.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,30 @@ TEST_P(EngineGridModelTest, AViewOverTheModelShowsTheRows)
     view.show();
     EXPECT_EQ(view.model()->rowCount(), 2);
     EXPECT_EQ(view.horizontalHeader()->count(), 4);
+}
+
+TEST_P(EngineGridModelTest, CtrlEndOnABigTableGoesToItsLastRowAtOnce)
+{
+    db->execute({"CREATE TABLE numbers (n INTEGER)",
+                 "INSERT INTO numbers (n) WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                 "SELECT n + 1 FROM c WHERE n < 5000) SELECT n FROM c"});
+    EngineTable table;
+    table.setDatabase(&database);
+    table.setTableName("numbers");
+    table.open();
+    model.setDataSet(&table);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    EXPECT_EQ(model.rowCount(), EngineDataSet::FetchChunk) << "the first page at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 5000; }, 1000))
+        << "then every row, counted";
+    view.setCurrentIndex(model.index(0, 0));
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view.currentIndex().row(), 4999);
+    EXPECT_EQ(model.data(view.currentIndex()).toString(), "5000");
+    EXPECT_LE(table.heldRowCount(), EngineDataSet::CachedPages * EngineDataSet::FetchChunk);
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(EngineGridModelTest);
