@@ -171,9 +171,10 @@ TEST(EngineSqliteGridModelTest, ARowThatFailsWhileTheGridScrollsIsReported)
     };
     while (model.canFetchMore(QModelIndex()))
         model.fetchMore(QModelIndex());
+    model.fetchMore(QModelIndex());
     app->OnException = nullptr;
 
-    EXPECT_EQ(reported, QStringList {"integer overflow"});
+    EXPECT_EQ(reported, QStringList {"integer overflow"}) << "once";
     EXPECT_EQ(model.rowCount(), 300) << "the rows before the failure stay";
 }
 
