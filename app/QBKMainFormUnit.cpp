@@ -41,6 +41,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
@@ -1087,12 +1088,9 @@ void TQBKMainForm::EditTabsEditKeyPress(QObject *Sender, QChar &Key)
         // The new line starts with as many tabs as the stretch of this line before the caret
         // holds.
         EditControl &control = edit->Control();
-        const QString text = control.text();
-        int tabs = 0;
-        for (qsizetype i = control.selStart() - 1; i >= 0 && text.at(i) != u'\n'; --i) {
-            if (text.at(i) == u'\t')
-                ++tabs;
-        }
+        const int caret = control.selStart();
+        const int start = control.lineStart(caret);
+        const int tabs = int(control.textRange(start, caret - start).count(u'\t'));
         control.replaceSelection(QStringLiteral("\r\n") + QString(tabs, u'\t'));
         Key = QChar(0);
         return;
@@ -1179,4 +1177,66 @@ void TQBKMainForm::DataViewGridDblClick()
         return;
     MemoViewForm->show();
     DataViewGridColEnter();
+}
+
+void TQBKMainForm::SearchDialogFind(const QString &FindText, bool MatchCase)
+{
+    StatusBar->ShowDefault();
+    FocusEditor();
+    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
+    if (!edit)
+        return;
+    if (SearchEdit(edit->Control(), FindText, MatchCase) < 0)
+        StatusBar->ShowError(QStringLiteral("'%s' not found"), {FindText});
+}
+
+void TQBKMainForm::ReplaceDialogReplace(const QString &FindText, const QString &ReplaceText,
+                                        bool MatchCase, bool All)
+{
+    StatusBar->ShowDefault();
+    FocusEditor();
+    if (!EditTabs->ActiveEdit())
+        return;
+    if (All) {
+        const int count = ReplaceAll(FindText, ReplaceText, MatchCase);
+        if (count > 0)
+            StatusBar->ShowInfo(QStringLiteral("%s replacements"), {count});
+        else
+            StatusBar->ShowError(QStringLiteral("'%s' not found"), {FindText});
+    } else if (!ReplaceSelection(FindText, ReplaceText, MatchCase)) {
+        StatusBar->ShowError(QStringLiteral("'%s' not found"), {FindText});
+    }
+}
+
+bool TQBKMainForm::ReplaceSelection(const QString &FindText, const QString &ReplaceText,
+                                    bool MatchCase)
+{
+    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
+    if (!edit)
+        return false;
+    EditControl &control = edit->Control();
+    const QString selected = control.textRange(control.selStart(), control.selLength());
+    const QLocale locale;
+    const bool same
+        = MatchCase ? selected == FindText : locale.toLower(selected) == locale.toLower(FindText);
+    if (!same || FindText.isEmpty())
+        return false;
+    control.replaceSelection(ReplaceText);
+    return true;
+}
+
+int TQBKMainForm::ReplaceAll(const QString &FindText, const QString &ReplaceText, bool MatchCase)
+{
+    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
+    if (!edit)
+        return 0;
+    EditControl &control = edit->Control();
+    int count = 0;
+    // Each search starts after the text just put in, so a replacement that holds the find
+    // text is not found again.
+    while (SearchEdit(control, FindText, MatchCase) >= 0) {
+        control.replaceSelection(ReplaceText);
+        ++count;
+    }
+    return count;
 }

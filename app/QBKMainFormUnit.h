@@ -138,6 +138,12 @@ public:
     void EditTabsEditCreate(QObject *Sender);
     void EditTabsFileUsed(QObject *Sender, const QString &FileName);
     void ReopenClick(QAction *Sender);
+    // Find and replace on the active script, as the find and replace dialogs ask for them.
+    void SearchDialogFind(const QString &FindText, bool MatchCase);
+    void ReplaceDialogReplace(const QString &FindText, const QString &ReplaceText, bool MatchCase,
+                              bool All);
+    bool ReplaceSelection(const QString &FindText, const QString &ReplaceText, bool MatchCase);
+    int ReplaceAll(const QString &FindText, const QString &ReplaceText, bool MatchCase);
     void EditorOptions();
     void DataViewGridColEnter();
     void DataViewGridDblClick();

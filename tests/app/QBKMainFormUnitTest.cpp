@@ -623,3 +623,80 @@ TEST(KeyHandlingTest, TypingOffersAKeywordAndCtrlQTakesIt)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Find and replace -------------------------------------------------------------------------
+
+struct ReplaceCase
+{
+    const char *name;
+    QString text;
+    int selStart;
+    int selLength;
+    QString find;
+    QString replace;
+    bool matchCase;
+    bool all;
+    QString expected;
+    QString status;
+
+    friend void PrintTo(const ReplaceCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class ReplaceTest : public ::testing::TestWithParam<ReplaceCase>
+{
+};
+
+TEST_P(ReplaceTest, ReplacesWhatItShouldAndSaysSo)
+{
+    const ReplaceCase &c = GetParam();
+    Workbench bench;
+    bench.start();
+    bench.edit()->Control().setText(c.text);
+    bench.edit()->Control().setSelection(c.selStart, c.selLength);
+    bench.main->ReplaceDialogReplace(c.find, c.replace, c.matchCase, c.all);
+    EXPECT_EQ(bench.edit()->Control().text(), c.expected);
+    EXPECT_EQ(bench.status(), c.status);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceTest,
+    ::testing::Values(
+        //           name, text, selection start and length, find, replace, match case, all, text after, status
+        ReplaceCase {"AllFromTheStart", "a a", 0, 0, "a", "aa", true, true, "aa aa", "2 replacements"},
+        ReplaceCase {"AllAfterTheCaret", "a a", 1, 0, "a", "aa", true, true, "a aa", "1 replacements"},
+        ReplaceCase {"AllWithoutAMatch", "abc", 0, 0, "x", "y", true, true, "abc", "'x' not found"},
+        ReplaceCase {"AllIgnoringCase", "A b a", 0, 0, "a", "c", false, true, "c b c", "2 replacements"},
+        ReplaceCase {"TheSelectionWhenItIsTheFindText", "abc", 1, 1, "b", "XY", true, false, "aXYc",
+                     "Quillbrook Version 1.2"},
+        ReplaceCase {"TheSelectionInAnotherCase", "aBc", 1, 1, "b", "x", false, false, "axc",
+                     "Quillbrook Version 1.2"},
+        ReplaceCase {"NotASelectionInAnotherCaseWhenCaseMatters", "aBc", 1, 1, "b", "x", true, false,
+                     "aBc", "'b' not found"},
+        ReplaceCase {"NotASelectionThatDiffers", "abc", 0, 2, "b", "x", true, false, "abc",
+                     "'b' not found"}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(FindTest, FindSelectsTheNextMatchOrSaysItIsNotThere)
+{
+    Workbench bench;
+    bench.start();
+    EditControl &edit = bench.edit()->Control();
+    edit.setText("select a from b where a = 1");
+    edit.setSelection(0, 0);
+    bench.main->SearchDialogFind("A", false);
+    EXPECT_EQ(edit.selStart(), 7);
+    EXPECT_EQ(edit.selLength(), 1);
+    bench.main->SearchDialogFind("a", true);
+    EXPECT_EQ(edit.selStart(), 22);
+    bench.main->SearchDialogFind("a", true);
+    EXPECT_EQ(bench.status(), "'a' not found");
+    EXPECT_EQ(edit.selStart(), 23);
+    EXPECT_EQ(edit.selLength(), 0);
+    EXPECT_EQ(bench.main->focusWidget(), bench.edit());
+}
+
+} // namespace
