@@ -317,7 +317,8 @@ void MacroManager::SetDriver(const QString &DriverName)
 
     const IniFile ini(MacroFileName());
     const QString key = DriverPrefix + DriverName;
-    const QString caption = withoutEnclosingQuotes(ini.readString(TabsSection, key));
+    // The read removes the quotes that enclose the value, as the profile file reads it.
+    const QString caption = ini.readString(TabsSection, key);
     if (caption.isEmpty())
         return;
     QString problem;
