@@ -12,6 +12,163 @@ QChar charAt(const QString &text, int pos)
 }
 
 const QChar Quote = u'\'';
+const QChar DoubleQuote = u'"';
+const QChar Dollar = u'$';
+
+bool isBlankChar(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+// The characters of an unquoted word as both engines read names and keywords: ASCII letters,
+// digits, "_", "$" (PostgreSQL allows it after the first character) and anything beyond ASCII.
+bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+        || u == u'_' || u == u'$' || u >= 0x80;
+}
+
+// A dollar-quote tag may not begin with a digit: "$1" is a parameter.
+bool isTagStartChar(QChar c)
+{
+    return isWordChar(c) && c != Dollar && !(c.unicode() >= u'0' && c.unicode() <= u'9');
+}
+
+bool isLineCommentStart(const QString &text, int pos)
+{
+    return charAt(text, pos) == u'-' && charAt(text, pos + 1) == u'-';
+}
+
+// The last position of a "--" comment at Pos: the character before the line break that ends
+// it, which belongs to the text after the comment, or the end of the text.
+int lineCommentEnd(const QString &text, int pos)
+{
+    const int length = int(text.size());
+    int p = pos + 2;
+    while (p <= length && text.at(p - 1) != u'\n' && text.at(p - 1) != u'\r')
+        ++p;
+    return p - 1;
+}
+
+// Moves Pos onto the next Quote after it; false, with Pos where it was, when there is none.
+// A doubled quote needs no rule of its own: it closes the text and opens the next at once.
+bool skipTo(const QString &text, QChar quote, int &pos)
+{
+    const qsizetype close = text.indexOf(quote, pos);
+    if (close < 0)
+        return false;
+    pos = int(close) + 1;
+    return true;
+}
+
+// The length of the dollar-quote delimiter ("$$", "$tag$") that starts at Pos, or 0 when the
+// "$" there opens none.
+int dollarQuoteLength(const QString &text, int pos)
+{
+    const int length = int(text.size());
+    int p = pos + 1;
+    if (p <= length && isTagStartChar(text.at(p - 1))) {
+        while (p <= length && isWordChar(text.at(p - 1)) && text.at(p - 1) != Dollar)
+            ++p;
+    }
+    return p <= length && text.at(p - 1) == Dollar ? p - pos + 1 : 0;
+}
+
+// Quoted text starting at Pos: a string, a double-quoted name or a dollar-quoted body.
+enum class Quoted { None, Closed, Unclosed };
+
+// At a quote that opens quoted text, moves Pos onto the last character of the closing quote
+// or delimiter and says whether there was one. Any other character is no quote: None, and
+// Pos stays.
+Quoted skipQuoted(const QString &text, int &pos)
+{
+    const QChar c = text.at(pos - 1);
+    if (c == Quote || c == DoubleQuote)
+        return skipTo(text, c, pos) ? Quoted::Closed : Quoted::Unclosed;
+    if (c == Dollar) {
+        const int delimiter = dollarQuoteLength(text, pos);
+        if (delimiter == 0)
+            return Quoted::None;
+        const qsizetype close
+            = text.indexOf(QStringView(text).mid(pos - 1, delimiter), pos - 1 + delimiter);
+        if (close < 0)
+            return Quoted::Unclosed;
+        pos = int(close) + delimiter;
+        return Quoted::Closed;
+    }
+    return Quoted::None;
+}
+
+// The last position of the word that starts at Pos.
+int wordEnd(const QString &text, int pos)
+{
+    const int length = int(text.size());
+    while (pos < length && isWordChar(text.at(pos)))
+        ++pos;
+    return pos;
+}
+
+// Where the statement being cut stands, as far as its end depends on it. SQLite's CREATE
+// TRIGGER holds statements of its own between BEGIN and END; the sqlite3 shell ends it at
+// the ";" that follows an END that itself follows a ";", and so does the cutting here. A
+// trigger with no BEGIN before its first ";" (PostgreSQL's) ends there.
+enum class Cutting {
+    Start, // nothing but blanks and comments yet
+    Create, // CREATE, perhaps TEMP or TEMPORARY
+    TriggerHead, // CREATE TRIGGER, before its BEGIN
+    Body, // between BEGIN and END
+    BodySemi, // right after a ";" of the body
+    BodyEnd, // right after "; END"
+    Plain, // any other statement: the next ";" ends it
+};
+
+bool isKeyword(QStringView word, QLatin1StringView keyword)
+{
+    return word.compare(keyword, Qt::CaseInsensitive) == 0;
+}
+
+Cutting afterWord(Cutting state, QStringView word)
+{
+    switch (state) {
+    case Cutting::Start:
+        return isKeyword(word, QLatin1StringView("CREATE")) ? Cutting::Create : Cutting::Plain;
+    case Cutting::Create:
+        if (isKeyword(word, QLatin1StringView("TEMP"))
+            || isKeyword(word, QLatin1StringView("TEMPORARY")))
+            return Cutting::Create;
+        return isKeyword(word, QLatin1StringView("TRIGGER")) ? Cutting::TriggerHead
+                                                             : Cutting::Plain;
+    case Cutting::TriggerHead:
+        return isKeyword(word, QLatin1StringView("BEGIN")) ? Cutting::Body : Cutting::TriggerHead;
+    case Cutting::BodySemi:
+        return isKeyword(word, QLatin1StringView("END")) ? Cutting::BodyEnd : Cutting::Body;
+    case Cutting::BodyEnd:
+        return Cutting::Body;
+    case Cutting::Body:
+    case Cutting::Plain:
+        break;
+    }
+    return state;
+}
+
+// After anything but a word, a ";", a blank or a comment.
+Cutting afterOther(Cutting state)
+{
+    switch (state) {
+    case Cutting::Start:
+    case Cutting::Create:
+        return Cutting::Plain;
+    case Cutting::BodySemi:
+    case Cutting::BodyEnd:
+        return Cutting::Body;
+    case Cutting::TriggerHead:
+    case Cutting::Body:
+    case Cutting::Plain:
+        break;
+    }
+    return state;
+}
 
 } // namespace
 
@@ -27,14 +184,7 @@ bool IsCommentEnd(const QString &text, int pos)
 
 bool SkipQuotedText(const QString &text, int &pos)
 {
-    const int length = int(text.size());
-    for (int p = pos + 1; p <= length; ++p) {
-        if (text.at(p - 1) == Quote) {
-            pos = p;
-            return true;
-        }
-    }
-    return false;
+    return skipTo(text, Quote, pos);
 }
 
 bool SkipComment(const QString &text, int &pos)
@@ -55,20 +205,48 @@ bool NextStatement(const QString &text, int from, QString &stmt, int &endPos)
     Precondition(from > 0, QStringLiteral("Bad start value"));
     stmt.clear();
     const int length = int(text.size());
+    Cutting state = Cutting::Start;
     for (int pos = from; pos <= length; ++pos) {
         const QChar c = text.at(pos - 1);
+        if (isBlankChar(c))
+            continue;
         if (c == u';') {
+            if (state == Cutting::Body || state == Cutting::BodySemi) {
+                state = Cutting::BodySemi;
+                continue;
+            }
             endPos = pos;
             stmt = text.mid(from - 1, pos - from + 1);
             return true;
         }
-        if (c == Quote) {
-            if (!SkipQuotedText(text, pos))
-                throw QzException(QStringLiteral("Quotes not terminated correctly"));
-        } else if (c == u'/' && pos + 1 < length && text.at(pos) == u'*') {
+        if (c == u'/' && pos + 1 < length && text.at(pos) == u'*') {
             if (!SkipComment(text, pos))
                 throw QzException(QStringLiteral("Comments not terminated correctly"));
+            continue;
         }
+        if (isLineCommentStart(text, pos)) {
+            pos = lineCommentEnd(text, pos);
+            continue;
+        }
+        switch (skipQuoted(text, pos)) {
+        case Quoted::Unclosed:
+            throw QzException(QStringLiteral("Quotes not terminated correctly"));
+        case Quoted::Closed:
+            state = afterOther(state);
+            continue;
+        case Quoted::None:
+            break;
+        }
+        if (isWordChar(c)) {
+            const int end = wordEnd(text, pos);
+            // Only the first words and those right after a ";" of a trigger's body decide
+            // anything; the others are passed over without a look.
+            if (state != Cutting::Plain && state != Cutting::Body)
+                state = afterWord(state, QStringView(text).mid(pos - 1, end - pos + 1));
+            pos = end;
+            continue;
+        }
+        state = afterOther(state);
     }
     endPos = length;
     if (from <= length)
@@ -82,6 +260,12 @@ QString StripComments(const QString &stmt)
     result.reserve(stmt.size());
     const int length = int(stmt.size());
     bool inComment = false;
+    // The text outside comments is copied a stretch at a time, from here to where the next
+    // comment begins.
+    int copyFrom = 1;
+    auto copyUpTo = [&](int pos) {
+        result.append(QStringView(stmt).mid(copyFrom - 1, pos - copyFrom));
+    };
     int pos = 1;
     while (pos <= length) {
         if (inComment) {
@@ -90,6 +274,7 @@ QString StripComments(const QString &stmt)
             if (IsCommentEnd(stmt, pos)) {
                 inComment = false;
                 pos += 2;
+                copyFrom = pos;
             } else {
                 ++pos;
             }
@@ -98,24 +283,38 @@ QString StripComments(const QString &stmt)
         if (IsCommentEnd(stmt, pos))
             throw QzException(QStringLiteral("Unexpected comment terminator"));
         if (IsCommentStart(stmt, pos)) {
+            copyUpTo(pos);
             inComment = true;
             pos += 2;
             continue;
         }
-        if (stmt.at(pos - 1) == Quote) {
-            // A string is data: "/*" inside it must reach the database unchanged.
-            int close = pos;
-            if (!SkipQuotedText(stmt, close))
-                close = length;
-            result += stmt.mid(pos - 1, close - pos + 1);
-            pos = close + 1;
+        if (isLineCommentStart(stmt, pos)) {
+            // The line break that ends the comment stays: it may be all that parts two words.
+            copyUpTo(pos);
+            pos = lineCommentEnd(stmt, pos) + 1;
+            copyFrom = pos;
             continue;
         }
-        result += stmt.at(pos - 1);
-        ++pos;
+        // Quoted text is data or a name: comment markers in it must reach the database
+        // unchanged. An unclosed one runs to the end; the cutting has refused it already.
+        const int quoteStart = pos;
+        switch (skipQuoted(stmt, pos)) {
+        case Quoted::Unclosed:
+            pos = length + 1;
+            continue;
+        case Quoted::Closed:
+            ++pos;
+            continue;
+        case Quoted::None:
+            break;
+        }
+        pos = quoteStart;
+        // A word as a whole, so that a "$" inside a name opens no dollar quote.
+        pos = isWordChar(stmt.at(pos - 1)) ? wordEnd(stmt, pos) + 1 : pos + 1;
     }
     if (inComment)
         throw QzException(QStringLiteral("Unterminated comment"));
+    copyUpTo(pos);
     return result;
 }
 

@@ -6,15 +6,20 @@
 // Positions are 1-based. The routines keep no state: the runner reads the script anew
 // before each statement and continues from the position after the last one.
 //
-// The language: a semicolon ends a statement unless it stands inside a single-quoted
-// string or a /* */ comment; comments do not nest; there are no line comments.
+// The language, as both engines' own shells read it: a semicolon ends a statement unless it
+// stands inside quoted text or a comment. Quoted text is a single-quoted string, a
+// double-quoted name or a PostgreSQL dollar-quoted body ($$ ... $$, $tag$ ... $tag$; "$1"
+// is a parameter); nothing inside it counts. Comments are /* */ (not nested) and "--" to the
+// end of the line. A CREATE [TEMP|TEMPORARY] TRIGGER with a BEGIN ... END body ends at the
+// ";" after its END, as the sqlite3 shell ends it.
 
 // Finds the statement that starts at From: through its semicolon, or through the end of the
 // text. EndPos is the semicolon's position, else the text's length. False when only blanks
-// remain. Raises QzException for an unterminated quote or comment.
+// remain. Raises QzException for unterminated quoted text or an unterminated comment.
 bool NextStatement(const QString &text, int from, QString &stmt, int &endPos);
-// The statement without its comments; nothing takes a comment's place. Quoted strings are
-// text, so comment markers inside them stay as they are.
+// The statement without its comments; nothing takes a block comment's place, and a line
+// comment leaves the line break that ends it. Quoted text stays as it is, comment markers
+// inside it included.
 QString StripComments(const QString &stmt);
 bool IsConnectStatement(const QString &stmt);
 bool FirstWordIs(const QString &text, const QString &name);

@@ -320,7 +320,7 @@ void QzLinePrinter::setMargin(int &margin, int value)
 QString QzLinePrinter::ExpandPageNumber(const QString &Text) const
 {
     QString result = Text;
-    return result.replace(QLatin1Char('#'), QString::number(m_pageNumber));
+    return result.replace(PageNumberMark, QString::number(m_pageNumber));
 }
 
 QString QzLinePrinter::ExpandTabs(const QString &Text) const

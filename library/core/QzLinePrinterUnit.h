@@ -119,9 +119,9 @@ public:
 
 // Prints text on a grid of rows and character columns in one fixed-pitch font, like a line
 // printer: a header row in the top margin and a footer row in the bottom margin of every
-// page, "#" in either standing for the page number. Text is written part by part on the
-// current line, each part in a style of its own; the line printer counts the lines and
-// starts a new page, with footer and header, when the body rows of a page are used up.
+// page, "#" (or another PageNumberMark) in either standing for the page number. Text is written
+// part by part on the current line, each part in a style of its own; the line printer counts the
+// lines and starts a new page, with footer and header, when the body rows of a page are used up.
 // Margins count in lines (top, bottom) and characters (left, right).
 class QzLinePrinter : public QObject
 {
@@ -170,6 +170,12 @@ public:
     QString Footer = QStringLiteral("Page #");
     FontStyles HeaderFooterStyles = FontStyle::Bold;
     int TabSize = 3;
+    // The character that stands for the page number in Header and Footer. A user that
+    // builds them from outside text (a file name, a date) marks the page number with
+    // OwnPageNumberMark instead, a character that no such text holds, so that a "#" of that
+    // text prints as itself.
+    QChar PageNumberMark = QLatin1Char('#');
+    static constexpr QChar OwnPageNumberMark = QChar(u'\uE000');
 
     bool Printing() const { return m_printing; }
     int PageNumber() const { return m_pageNumber; }

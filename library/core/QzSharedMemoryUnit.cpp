@@ -1,5 +1,7 @@
 #include "QzSharedMemoryUnit.h"
 
+#include "AppWindows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -38,8 +40,11 @@ void QzSharedMemory::WriteString(const QString &Text)
 void QzSharedMemory::MapMemory()
 {
     // Qt's keys are machine-wide: the user's id keeps one user's program from handing
-    // files to another's.
-    m_memory.setKey(m_name + QLatin1Char('-') + QString::number(::getuid()));
+    // files to another's, and the instance name keeps a named instance (a test's) apart.
+    QString key = m_name + QLatin1Char('-') + QString::number(::getuid());
+    if (const QString instance = InstanceName(); !instance.isEmpty())
+        key += QLatin1Char('-') + instance;
+    m_memory.setKey(key);
     const QString failedToCreate = QStringLiteral("Error creating shared memory object %s");
     const QString failedToMap = QStringLiteral("Error mapping shared memory object %s");
 

@@ -133,6 +133,17 @@ const LayoutCase layoutCases[] = {
      },
      {{"2|    H1-1", "4|    one", "5|    two", "6|    three", "9|    Page 1"},
       {"2|    H2-2", "4|    four", "9|    Page 2"}}},
+    {"AMarkOfItsOwnNumbersThePagesAndHashPrintsAsItself",
+     [](QzLinePrinter &p) {
+         p.PageNumberMark = QzLinePrinter::OwnPageNumberMark;
+         p.Header = QStringLiteral("C:\\#1.SQL ") + QzLinePrinter::OwnPageNumberMark;
+         p.Footer = QStringLiteral("Page ") + QzLinePrinter::OwnPageNumberMark;
+     },
+     [](QzLinePrinter &p) {
+         printLines(p, {"one", "two", "three", "four"});
+     },
+     {{"2|    C:\\#1.SQL 1", "4|    one", "5|    two", "6|    three", "9|    Page 1"},
+      {"2|    C:\\#1.SQL 2", "4|    four", "9|    Page 2"}}},
     {"EndingTheLastBodyRowBreaksThePageAtOnce",
      noSetUp,
      [](QzLinePrinter &p) {

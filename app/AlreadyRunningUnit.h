@@ -1,0 +1,46 @@
+#pragma once
+
+// The second start's side of the single-instance hand-off: a start that finds the main
+// window of a running instance hands it the request of its command line and ends without
+// making a window of its own.
+
+#include <QString>
+#include <QStringList>
+
+// The main window's identity, as the running instance shows it and a second start seeks it.
+inline constexpr char MainWindowClassName[] = "TQBKMainForm";
+inline constexpr char MainWindowTitle[] = "Quillbrook";
+// The shared block that carries the file name of a hand-off, and its size.
+inline constexpr char SharedMemoryName[] = "QBKSharedMemory";
+inline constexpr int SharedMemorySize = 512;
+
+enum class AlreadyRunningResult {
+    // No instance runs: this start goes on and becomes the running instance (it now holds
+    // the instance lock; the main window's AppWindowReceiver listens under it).
+    NotRunning,
+    // An instance runs and took the request, or the arguments asked for nothing it is
+    // handed (a first argument that is not -X, -E or -P): end with exit code 0.
+    Running,
+    // An instance runs, and the request could not be made or delivered: the error has been
+    // shown in a message box; end with exit code 1.
+    Failed,
+};
+
+// Looks for the running instance and hands it the request of arguments (the command line
+// without the program's name): none, WM_QBK_ACTIVATE; a leading -X, -E or -P (trimmed, any
+// case) with a file, WM_QBK_EXECUTEFILE, WM_QBK_EDITFILE or WM_QBK_PRINTFILE with that
+// file made absolute, written to the shared block before the request is sent and carried in
+// the request too; arguments after the second are ignored. Raises nothing: every error (a
+// switch without a file, a file name too long for the shared block, a block that cannot be
+// made, an instance that does not answer) is shown in a message box and gives Failed.
+// Needs the application object for the message box. ProjectMain:
+//
+//     switch (AlreadyRunning(arguments)) {
+//     case AlreadyRunningResult::Running: return 0;
+//     case AlreadyRunningResult::Failed: return 1;
+//     case AlreadyRunningResult::NotRunning: break; // go on and make the windows
+//     }
+AlreadyRunningResult AlreadyRunning(const QStringList &arguments);
+
+// The exit code that ends a start for a result other than NotRunning.
+int AlreadyRunningExitCode(AlreadyRunningResult result);

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QMenuBar>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class EditControl;
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+
+namespace Ui {
+class TMenuForm;
+}
+
+// The holder of the main window's menu bar and pop-up menus, and of every menu command as a
+// handler. It is never shown. Its menus and actions are made from the declaration tables
+// (MenuTableUnit), each action named after its row, so that code and tests reach a command
+// by name.
+class TMenuForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMenuForm(QWidget *parent = nullptr);
+    ~TMenuForm() override;
+
+    // Makes the menus and actions from the tables; a name used twice is a fault of the
+    // tables and raises QzPreconditionFailure.
+    void BuildMenus();
+
+    // The action of the row named Name; none for a name no row has.
+    QAction *Action(const QString &Name) const;
+
+    // The main window takes the bar into its layout and so owns it.
+    QPointer<QMenuBar> MainMenu;
+    QMenu *ObjectsPopup = nullptr;
+    QMenu *FieldListPopup = nullptr;
+    QMenu *EditPopup = nullptr;
+    QMenu *ReopenMenu = nullptr;
+
+    // File
+    void NewEditTabMOClick(QObject *Sender);
+    void OpenFileMIClick(QObject *Sender);
+    void SaveFileMIClick(QObject *Sender);
+    void SaveAsMIClick(QObject *Sender);
+    void SaveAllMIClick(QObject *Sender);
+    void CloseMIClick(QObject *Sender);
+    void CloseAllMIClick(QObject *Sender);
+    void PrintMIClick(QObject *Sender);
+    void PrinterSetupMIClick(QObject *Sender);
+    void ExitMIClick(QObject *Sender);
+    // Edit
+    void CommentOutMIClick(QObject *Sender);
+    void ParenthesiseMIClick(QObject *Sender);
+    // Database
+    void ExecTextMIClick(QObject *Sender);
+    void ExecScriptClick(QObject *Sender);
+    void RefreshMIClick(QObject *Sender);
+    void DisconnectMIClick(QObject *Sender);
+    // Help
+    void HelpContentsMIClick(QObject *Sender);
+    void SQL2Click(QObject *Sender);
+    // Pop-up menus
+    void ObjectsPopupPopup(QObject *Sender);
+    void FieldListPopupPopup(QObject *Sender);
+    void SystemTablesMIClick(QObject *Sender);
+    void ObjectCommasMIClick(QObject *Sender);
+    void FieldmenuCommasMIClick(QObject *Sender);
+    void FieldDetailsMIClick(QObject *Sender);
+    void DetailsSortedMIClick(QObject *Sender);
+    void FullQualMIClick(QObject *Sender);
+    void SavEditMIClick(QObject *Sender);
+    void EditSaveAsMIClick(QObject *Sender);
+    void CloseEditMIClick(QObject *Sender);
+
+private:
+    // Flips the Boolean setting and shows its new value as the item's check.
+    bool ToggleSetting(const QString &Setting, const char *Item);
+    void Wrap(const QString &Before, const QString &After);
+
+    std::unique_ptr<Ui::TMenuForm> ui;
+};
+
+// The control that holds the keyboard focus in the window the user works in, or none.
+QWidget *FocusedControl();
+// FocusedControl when it is a multi-line plain-text edit (the script edits, code editors,
+// plain memos), else none.
+QPlainTextEdit *ActiveMemo();
+// The CR LF view of a memo's text and selection: the memo's own for the program's edits, else
+// one made for the call.
+std::unique_ptr<EditControl> MemoControl(QPlainTextEdit *Memo);
+bool MemoHasSelection();
+// The MACROS.INI key of a macro from its line in a macro list: its name, a blank and its
+// abbreviation without the parentheses.
+QString MacroKeyFromListItem(const QString &Line);
+
+// The one menu holder, from its creation by the entry to the end of the program.
+extern TMenuForm *MenuForm;

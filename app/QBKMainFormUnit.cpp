@@ -1,0 +1,1074 @@
+#include "QBKMainFormUnit.h"
+
+#include "ui_QBKMainForm.h"
+
+#include "AppSeamsUnit.h"
+#include "Application.h"
+#include "CompletionFormUnit.h"
+#include "DatabaseInterfaceUnit.h"
+#include "EngineDataSet.h"
+#include "EngineGridCursor.h"
+#include "EngineGridModel.h"
+#include "EngineQuery.h"
+#include "Exception.h"
+#include "FileHistoryManagerUnit.h"
+#include "MenuFormUnit.h"
+#include "ObjectListsUnit.h"
+#include "QzScrollingStatusDisplayUnit.h"
+#include "QzSettingsUnit.h"
+#include "QzSharedMemoryUnit.h"
+#include "QzSplitPanelUnit.h"
+#include "QzStatusBarUnit.h"
+#include "QzTabbedEditUnit.h"
+#include "QzTabbedListUnit.h"
+#include "QzUtilsUnit.h"
+#include "SQLKeywordUnit.h"
+#include "ScriptRunGuardUnit.h"
+#include "SystemBeep.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TQBKMainForm *QBKMainForm = nullptr;
+
+namespace {
+
+bool Setting(const char *name)
+{
+    return AppSettings->Get(QString::fromLatin1(name))->GetBool();
+}
+
+// A toolbar picture drawn from a few characters, for the commands no standard icon fits.
+QIcon GlyphIcon(const QString &glyph, const QColor &color)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setBold(true);
+    font.setPixelSize(glyph.size() > 2 ? 13 : 20);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+QIcon PrinterIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.setBrush(Qt::white);
+    painter.drawRect(9, 3, 14, 10);
+    painter.setBrush(QColor(0x70, 0x70, 0x70));
+    painter.drawRoundedRect(3, 12, 26, 12, 2, 2);
+    painter.setBrush(Qt::white);
+    painter.drawRect(9, 20, 14, 9);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+QString SharedBlockName()
+{
+    const QString name = qEnvironmentVariable("QBK_SHARED_MEMORY");
+    return name.isEmpty() ? QStringLiteral("QBKSharedMemory") : name;
+}
+
+TQBKMainForm::TQBKMainForm(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TQBKMainForm>())
+{
+    ui->setupUi(this);
+    ToolBar = ui->ToolBar;
+    Label1 = ui->Label1;
+    DatabaseCombo = ui->DatabaseCombo;
+    Panel1 = ui->Panel1;
+    NewFileButton = ui->NewFileButton;
+    OpenFileButton = ui->OpenFileButton;
+    SaveFileButton = ui->SaveFileButton;
+    PrintButton = ui->PrintButton;
+    CommentOutButton = ui->CommentOutButton;
+    ParensButton = ui->ParensButton;
+    ExecSQLTextButton = ui->ExecSQLTextButton;
+    ExecSQlScriptButton = ui->ExecSQlScriptButton;
+    ReefreshSQLButton = ui->ReefreshSQLButton;
+    DisconnectButton = ui->DisconnectButton;
+    SQLHelpButton = ui->SQLHelpButton;
+    HelpButton = ui->HelpButton;
+    MainPane = ui->MainPane;
+    ClickerPanel = ui->ClickerPanel;
+    DataPane = ui->DataPane;
+    ObjectTabs = ui->ObjectTabs;
+    DetailList = ui->DetailList;
+    Macrotabs = ui->Macrotabs;
+    RHSPanel = ui->RHSPanel;
+    EditTabs = ui->EditTabs;
+    DataViewPane = ui->DataViewPane;
+    SQLExecStatus = ui->SQLExecStatus;
+    DataViewGrid = ui->DataViewGrid;
+    StatusBar = ui->StatusBar;
+
+    DataViewSource = new EngineGridModel(this);
+    DataViewSource->setObjectName(QStringLiteral("DataViewSource"));
+    OpenDialog = new QzFileDialog(QzFileDialog::Kind::Open, this);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    OpenDialog->Title = QStringLiteral("Open Script");
+    OpenDialog->Filter
+        = QStringLiteral("SQL scripts (*.SQL *.sql);;Text files (*.TXT *.txt);;All files (*)");
+    SaveDialog = new QzFileDialog(QzFileDialog::Kind::Save, this);
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    SaveDialog->Title = QStringLiteral("Save Script");
+    SaveDialog->Filter
+        = QStringLiteral("SQL script (*.SQL *.sql);;Text file (*.TXT *.txt);;All files (*)");
+
+    Terminate = [] {
+        QCoreApplication::quit();
+    };
+    WireComponents();
+    if (!QBKMainForm)
+        QBKMainForm = this;
+}
+
+TQBKMainForm::~TQBKMainForm()
+{
+    FormDestroy();
+    if (QBKMainForm == this)
+        QBKMainForm = nullptr;
+}
+
+void TQBKMainForm::WireComponents()
+{
+    const auto split = [](QzSplitPanel *panel, QWidget *a, QWidget *b, QzSplitterType type) {
+        panel->setSplitterType(type);
+        panel->setControlA(a);
+        panel->setControlB(b);
+        panel->setSplitterWidth(3);
+    };
+    split(MainPane, ClickerPanel, RHSPanel, stVertical);
+    split(ClickerPanel, DataPane, Macrotabs, stHorizontal);
+    split(DataPane, ObjectTabs, DetailList, stHorizontal);
+    split(RHSPanel, EditTabs, DataViewPane, stHorizontal);
+    // A position is clamped to the panel's size when it is assigned: place the bars once the
+    // window has its designed size, the outer panel first, since it sizes the inner ones.
+    layout()->activate();
+    for (const auto &[panel, position] : {std::pair {MainPane, 175}, std::pair {ClickerPanel, 171},
+                                          std::pair {RHSPanel, 300}, std::pair {DataPane, 150}}) {
+        panel->setSplitterPosition(position);
+        panel->Loaded();
+    }
+
+    ObjectTabs->setSorted(true);
+    ObjectTabs->setMultiselect(false);
+    Macrotabs->setSorted(true);
+    Macrotabs->setMultiselect(false);
+    DetailList->setContextMenuPolicy(Qt::CustomContextMenu);
+    ObjectTabs->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    EditTabs->setMaxFiles(-1);
+    EditTabs->setUntitled(QStringLiteral("[Untitled%d]"));
+    EditTabs->setSaveChangePrompt(true);
+    EditTabs->setOpenDialog(OpenDialog);
+    EditTabs->setSaveDialog(SaveDialog);
+    // A running script's editor stays open until its run ends.
+    GuardScriptEditor(*EditTabs);
+
+    QFont paneFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    paneFont.setPixelSize(13);
+    SQLExecStatus->setFont(paneFont);
+    SQLExecStatus->setErrorColor(Qt::red);
+    SQLExecStatus->setInfoColor(Qt::blue);
+
+    DataViewGrid->setModel(DataViewSource);
+    FollowGridCurrentRow(*DataViewGrid);
+    DataViewGrid->verticalHeader()->setDefaultSectionSize(DataViewGrid->fontMetrics().height() + 4);
+
+    QFont barFont = StatusBar->font();
+    barFont.setBold(true);
+    StatusBar->setFont(barFont);
+    StatusBar->setInfoColor(Qt::blue);
+    StatusBar->setErrorColor(Qt::red);
+    StatusBar->setDefaultColor(Qt::black);
+    StatusBar->setBeepOnError(true);
+    StatusBar->setInfoDelay(4);
+    StatusBar->setErrorDelay(5);
+
+    QStyle *look = style();
+    NewFileButton->setIcon(look->standardIcon(QStyle::SP_FileIcon));
+    OpenFileButton->setIcon(look->standardIcon(QStyle::SP_DirOpenIcon));
+    SaveFileButton->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
+    PrintButton->setIcon(PrinterIcon());
+    CommentOutButton->setIcon(GlyphIcon(QStringLiteral("/*"), QColor(0x00, 0x80, 0x00)));
+    ParensButton->setIcon(GlyphIcon(QStringLiteral("()"), Qt::darkBlue));
+    ExecSQLTextButton->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
+    ExecSQlScriptButton->setIcon(look->standardIcon(QStyle::SP_MediaSeekForward));
+    ReefreshSQLButton->setIcon(look->standardIcon(QStyle::SP_BrowserReload));
+    DisconnectButton->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
+    SQLHelpButton->setIcon(GlyphIcon(QStringLiteral("SQL"), Qt::darkMagenta));
+    HelpButton->setIcon(GlyphIcon(QStringLiteral("?"), Qt::darkBlue));
+
+    // Every button runs its command through the one runner; none takes the focus, so the
+    // command sees the script the user was working in.
+    const auto button = [this](QToolButton *b, void (TQBKMainForm::*handler)()) {
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this,
+                [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    };
+    button(NewFileButton, &TQBKMainForm::NewFileButtonClick);
+    button(OpenFileButton, &TQBKMainForm::OpenFileButtonClick);
+    button(SaveFileButton, &TQBKMainForm::SaveFileButtonClick);
+    button(PrintButton, &TQBKMainForm::PrintButtonClick);
+    button(CommentOutButton, &TQBKMainForm::CommentOutButtonClick);
+    button(ParensButton, &TQBKMainForm::ParensButtonClick);
+    button(ExecSQLTextButton, &TQBKMainForm::ExecSQLTextButtonClick);
+    button(ExecSQlScriptButton, &TQBKMainForm::ExecSQlScriptButtonClick);
+    button(ReefreshSQLButton, &TQBKMainForm::ReefreshSQLButtonClick);
+    button(DisconnectButton, &TQBKMainForm::DisconnectButtonClick);
+    button(SQLHelpButton, &TQBKMainForm::SQLHelpButtonClick);
+    button(HelpButton, &TQBKMainForm::HelpButtonClick);
+
+    // A user's pick only: clearing the combo box from code must not connect anything.
+    connect(DatabaseCombo, &QComboBox::activated, this,
+            [this] { RunCommand([this] { DatabaseComboChange(); }); });
+
+    ObjectTabs->OnTabChange = [this](QObject *) {
+        RunCommand([this] { ObjectTabsTabChange(); });
+    };
+    ObjectTabs->OnListClick = [this](QObject *) {
+        RunCommand([this] { ObjectListClick(); });
+    };
+    ObjectTabs->OnListDblClk = [this](QObject *) {
+        RunCommand([this] { ObjectTabsListDblClk(); });
+    };
+    ObjectTabs->OnKeyPress = [this](QObject *, QChar &Key) {
+        RunCommand([this, &Key] { ObjectTabsKeyPress(Key); });
+    };
+    DetailList->OnDblClick = [this](QObject *) {
+        RunCommand([this] { ObjectDblClick(); });
+    };
+    DetailList->OnKeyPress = [this](QObject *, QChar &Key) {
+        RunCommand([this, &Key] { DetailListKeyPress(Key); });
+    };
+    Macrotabs->OnListDblClk = [this](QObject *) {
+        RunCommand([this] { MacrotabsListDblClk(); });
+    };
+
+    EditTabs->OnEditKeyDown = [this](QObject *Sender, int &Key, Qt::KeyboardModifiers Shift) {
+        RunCommand([&] { EditTabsEditKeyDown(Sender, Key, Shift); });
+    };
+    EditTabs->OnEditKeyPress = [this](QObject *Sender, QChar &Key) {
+        RunCommand([&] { EditTabsEditKeyPress(Sender, Key); });
+    };
+    EditTabs->OnEditCreate = [this](QObject *Sender) {
+        RunCommand([&] { EditTabsEditCreate(Sender); });
+    };
+    EditTabs->OnFileOpen = [this](QObject *Sender, const QString &FileName) {
+        RunCommand([&] { EditTabsFileUsed(Sender, FileName); });
+    };
+    EditTabs->OnFileSave = EditTabs->OnFileOpen;
+
+    connect(ObjectTabs, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (FMenus && FMenus->ObjectsPopup)
+            FMenus->ObjectsPopup->popup(ObjectTabs->mapToGlobal(at));
+    });
+    connect(DetailList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (FDetailPopup)
+            FDetailPopup->popup(DetailList->mapToGlobal(at));
+    });
+}
+
+// ---- Life cycle ------------------------------------------------------------------------
+
+void TQBKMainForm::FormCreate()
+{
+    Application *app = Application::instance();
+    // Each step that fails is reported and the rest go on: a window with an empty database
+    // list or no macro tabs still edits and runs scripts, and later commands find every
+    // object they use.
+    const auto step = [this](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const EAbort &) {
+            // Reported already.
+        } catch (const Exception &error) {
+            StatusBar->ShowError(QStringLiteral("%s"), {error.Message});
+        } catch (const std::exception &error) {
+            StatusBar->ShowError(QStringLiteral("%s"), {QString::fromUtf8(error.what())});
+        }
+    };
+
+    if (app)
+        app->OnException = [this](const std::exception &E) {
+            AppException(E);
+        };
+    setWindowTitle(QStringLiteral("Quillbrook"));
+    step([this] { FSharedMemory = std::make_unique<QzSharedMemory>(SharedBlockName(), 512); });
+    Application::ProcessMessages();
+    FActivated = false;
+    step([this] {
+        QStringList databases;
+        Precondition(DatabaseInterface != nullptr, QStringLiteral("No connection module"));
+        DatabaseInterface->ListDatabases(databases);
+        DatabaseCombo->clear();
+        DatabaseCombo->addItems(databases);
+        DatabaseCombo->setCurrentIndex(-1);
+    });
+    step([this] {
+        ObjectTabs->AddList(QStringLiteral("Tables"), QStringLiteral("TableTab"));
+        ObjectTabs->AddList(QStringLiteral("Views"), QStringLiteral("ViewTab"));
+    });
+    step([this] {
+        new TCompletionForm(this);
+        CompletionForm->hide();
+    });
+    step([this] {
+        FKeywordLookup = std::make_unique<SQLKeywordLookup>();
+        FKeywordLookup->SetDisplay(KeywordDisplayControl());
+    });
+    step([this] { ShowDataGrid(); });
+    step([this] {
+        FAutoIndent = Setting("AutoIndent");
+        FTabSize = AppSettings->Get(QStringLiteral("TabSize"))->GetInt();
+        StatusBar->setBeepOnError(Setting("BeepOnError"));
+    });
+    StatusBar->setDefaultMessage(QStringLiteral("Quillbrook Version 1.2"));
+    StatusBar->ShowDefault();
+    if (app)
+        app->HelpFile = QStringLiteral("QBK.HLP");
+    FFileHistory = std::make_unique<FileHistoryManager>();
+}
+
+void TQBKMainForm::AttachMenus(TMenuForm *Menus)
+{
+    FMenus = Menus;
+    if (!Menus)
+        return;
+    if (Menus->MainMenu)
+        layout()->setMenuBar(Menus->MainMenu);
+    // The window holds every command's action too, so that its key works wherever the focus
+    // is in the window, also for commands whose menu is never shown.
+    addActions(Menus->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void TQBKMainForm::FormActivate()
+{
+    UpdateConnectionState();
+    FocusEditor();
+}
+
+void TQBKMainForm::WMQBKStartup()
+{
+    FLastTop = y();
+    FLastLeft = x();
+    if (CompletionForm) {
+        // Beside the toolbar's buttons, whatever the window's size.
+        const QPoint at = mapToGlobal(HelpButton->pos());
+        CompletionForm->move(at.x() + 265, at.y() - 10);
+    }
+    if (FMenus) {
+        FFileHistory->Menu = FMenus->ReopenMenu;
+        FFileHistory->OnOpen = [this](QAction *Sender) {
+            RunCommand([this, Sender] { ReopenClick(Sender); });
+        };
+        FFileHistory->LoadHistory();
+    }
+    EditTabs->SetTabSize(FTabSize);
+    ProcessCommandLine();
+    if (CompletionForm)
+        CompletionForm->setVisible(Setting("KeywordCompletionDisplay"));
+    ClickerPanel->setSplitterPosition(300);
+    FocusEditor();
+}
+
+void TQBKMainForm::ProcessCommandLine()
+{
+    if (CommandLine.isEmpty()) {
+        EditTabs->NewEdit(QString());
+        return;
+    }
+    for (qsizetype i = 0; i < CommandLine.size(); ++i) {
+        const QString &argument = CommandLine.at(i);
+        QString option;
+        for (const char *candidate : {"-X", "-E", "-P"}) {
+            if (SameTrimmedText(argument, QString::fromLatin1(candidate))) {
+                option = QString::fromLatin1(candidate);
+                break;
+            }
+        }
+        if (option.isEmpty()) {
+            EditTabs->OpenFile(argument);
+            continue;
+        }
+        if (i + 1 >= CommandLine.size()) {
+            // On this window's bar, whichever window is active while the start-up runs.
+            StatusBar->ShowError(QStringLiteral("%s command line parameter with no file specified"),
+                                 {option});
+            Abort();
+        }
+        EditTabs->OpenFile(CommandLine.at(i + 1));
+        if (option == QLatin1String("-X"))
+            ExecSQlScriptButtonClick();
+        else if (option == QLatin1String("-P") && EditTabs->ActiveEdit())
+            PrintScriptSeam(EditTabs->ActiveEdit(), EditTabs->ActiveFileName(), false);
+        return;
+    }
+}
+
+void TQBKMainForm::AppException(const std::exception &E)
+{
+    const auto *known = dynamic_cast<const Exception *>(&E);
+    StatusBar->ShowError(QStringLiteral("%s"),
+                         {known ? known->Message : QString::fromUtf8(E.what())});
+    FocusEditor();
+}
+
+void TQBKMainForm::HandOffReceived(int Message, const QString &FileName)
+{
+    const bool withFile = Message == WM_QBK_EXECUTEFILE || Message == WM_QBK_EDITFILE
+        || Message == WM_QBK_PRINTFILE;
+    if (!withFile && Message != WM_QBK_ACTIVATE)
+        return;
+    if (withFile
+        && (IsBlank(FileName) || FileName.size() > MaxHandOffFileName
+            || FileName.contains(QChar(u'\0'))))
+        return;
+    RunCommand([&] {
+        switch (Message) {
+        case WM_QBK_ACTIVATE:
+            WMQBKActivate();
+            break;
+        case WM_QBK_EDITFILE:
+            WMQBKEditFile(FileName);
+            break;
+        case WM_QBK_EXECUTEFILE:
+            WMQBKExecuteFile(FileName);
+            break;
+        case WM_QBK_PRINTFILE:
+            WMQBKPrintFile(FileName);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TQBKMainForm::Restore()
+{
+    // Minimised or maximised alike, the window comes back at its normal size.
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
+void TQBKMainForm::WMQBKActivate()
+{
+    Restore();
+}
+
+void TQBKMainForm::OpenHandOffFile(const QString &FileName)
+{
+    Restore();
+    EditTabs->OpenFile(FileName);
+}
+
+void TQBKMainForm::WMQBKEditFile(const QString &FileName)
+{
+    MessageBeep();
+    OpenHandOffFile(FileName);
+}
+
+void TQBKMainForm::WMQBKExecuteFile(const QString &FileName)
+{
+    OpenHandOffFile(FileName);
+    ExecSQlScriptButtonClick();
+}
+
+void TQBKMainForm::WMQBKPrintFile(const QString &FileName)
+{
+    OpenHandOffFile(FileName);
+    if (QzTabbedEditorEdit *edit = EditTabs->ActiveEdit())
+        PrintScriptSeam(edit, EditTabs->ActiveFileName(), false);
+}
+
+QList<QPointer<QWidget>> TQBKMainForm::ToolWindows() const
+{
+    return {CompletionForm};
+}
+
+void TQBKMainForm::WMMove()
+{
+    const int dx = x() - FLastLeft;
+    const int dy = y() - FLastTop;
+    FLastLeft = x();
+    FLastTop = y();
+    for (const QPointer<QWidget> &window : ToolWindows()) {
+        if (window && window->isVisible())
+            window->move(window->x() + dx, window->y() + dy);
+    }
+}
+
+void TQBKMainForm::FormCloseQuery(bool &CanClose)
+{
+    if (FFileHistory)
+        FFileHistory->SaveHistory();
+    ExitApplication();
+    CanClose = true;
+}
+
+void TQBKMainForm::ExitApplication()
+{
+    EditTabs->CloseAll();
+    if (Terminate)
+        Terminate();
+}
+
+void TQBKMainForm::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    if (Application *app = Application::instance())
+        app->OnException = nullptr;
+    FSharedMemory.reset();
+}
+
+bool TQBKMainForm::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::Type(WM_QBK_STARTUP)) {
+        RunCommand([this] { WMQBKStartup(); });
+        // Whether it ended early or not, the start-up is over: requests of later starts that
+        // waited for it may now be served.
+        FStartupDone = true;
+        if (OnStartupDone)
+            OnStartupDone();
+        return true;
+    }
+    if (Event->type() == QEvent::WindowActivate)
+        RunCommand([this] { FormActivate(); });
+    return QWidget::event(Event);
+}
+
+void TQBKMainForm::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    // Not on the first activation: some window managers, and the offscreen platform, never
+    // activate the window.
+    if (!FActivated) {
+        FActivated = true;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_QBK_STARTUP)));
+    }
+}
+
+void TQBKMainForm::moveEvent(QMoveEvent *Event)
+{
+    QWidget::moveEvent(Event);
+    if (FStartupDone)
+        RunCommand([this] { WMMove(); });
+}
+
+void TQBKMainForm::closeEvent(QCloseEvent *Event)
+{
+    bool canClose = false;
+    RunCommand([&] { FormCloseQuery(canClose); });
+    if (canClose)
+        Event->accept();
+    else
+        Event->ignore();
+}
+
+// ---- Connection, object browser, data view ---------------------------------------------
+
+void TQBKMainForm::UpdateConnectionState()
+{
+    if (!DatabaseInterface || !DatabaseInterface->IsConnected()) {
+        DatabaseCombo->setCurrentIndex(-1);
+        if (QzListBox *list = TableList())
+            list->clear();
+        if (QzListBox *list = ViewList())
+            list->clear();
+        DetailList->clear();
+        SetDetailPopup(nullptr);
+        ClearAddOnTabs(ObjectTabs);
+    }
+    FocusEditor();
+}
+
+void TQBKMainForm::FocusEditor()
+{
+    if (QzTabbedEditorEdit *edit = EditTabs->ActiveEdit())
+        edit->setFocus();
+}
+
+void TQBKMainForm::ShowDefaultStatus()
+{
+    StatusBar->ShowDefault();
+}
+
+void TQBKMainForm::SelectedObjectName(QString &Name)
+{
+    QzListBox *list = ObjectTabs->ActiveList();
+    Name = list ? ListBoxSelection(list) : QString();
+}
+
+void TQBKMainForm::SelectedTableName(QString &Name)
+{
+    SelectedObjectName(Name);
+    if (!Name.isEmpty() && !(DatabaseInterface && DatabaseInterface->TableExists(Name)))
+        Name.clear();
+}
+
+QzListBox *TQBKMainForm::TableList()
+{
+    return ObjectTabs->ListByName(QStringLiteral("TableTab"));
+}
+
+QzListBox *TQBKMainForm::ViewList()
+{
+    return ObjectTabs->ListByName(QStringLiteral("ViewTab"));
+}
+
+void TQBKMainForm::SetDetailPopup(QMenu *Popup)
+{
+    FDetailPopup = Popup;
+}
+
+void TQBKMainForm::ShowDataGrid()
+{
+    SQLExecStatus->hide();
+    DataViewGrid->show();
+}
+
+void TQBKMainForm::ShowStatusPane()
+{
+    DataViewGrid->hide();
+    SQLExecStatus->show();
+}
+
+void TQBKMainForm::ShowTableData()
+{
+    DataViewGrid->show();
+    QString name;
+    SelectedTableName(name);
+    if (name.isEmpty()) {
+        DataViewSource->setDataSet(nullptr);
+        return;
+    }
+    DatabaseInterface->ShowTable(name, DataViewSource);
+}
+
+void TQBKMainForm::LoadDatabaseObjects()
+{
+    if (QzListBox *list = TableList())
+        FillObjectList(QStringLiteral("Tables"), list);
+    if (QzListBox *list = ViewList())
+        FillObjectList(QStringLiteral("Views"), list);
+    LoadAddOnTabs(QStringLiteral("QBK.INI"), DatabaseInterface->GetDriver() + ".ADDONS",
+                  ObjectTabs);
+    ShowObjectDetails();
+}
+
+void TQBKMainForm::ShowObjectDetails()
+{
+    QString name;
+    SelectedTableName(name);
+    if (name.isEmpty()) {
+        DetailList->clear();
+        SetDetailPopup(nullptr);
+    } else {
+        FillFieldList(name, DetailList);
+        SetDetailPopup(FMenus ? FMenus->FieldListPopup : nullptr);
+        if (Setting("ShowDataView"))
+            ReportInfo(QStringLiteral("Viewing %s"), {name});
+    }
+    ShowDataGrid();
+    ShowTableData();
+}
+
+void TQBKMainForm::ObjectMacroText(const QString &Name, QString &Value)
+{
+    const auto is = [&Name](const char *symbol) {
+        return SameTrimmedText(Name, QString::fromLatin1(symbol));
+    };
+    Value.clear();
+    if (is("filename")) {
+        Value = EditTabs->ActiveFileName();
+    } else if (is("object")) {
+        QString object;
+        SelectedObjectName(object);
+        if (!object.isEmpty())
+            Value = ApplyObjectCase(object);
+    } else if (is("fields")) {
+        BuildFieldList(DetailList, false, Setting("CRInSQLList"), QString(), QString(), Value);
+    } else if (is("setclause")) {
+        Value = ApplyKeywordCase(QStringLiteral("SET "));
+        BuildFieldList(DetailList, false, true, QString(), QStringLiteral(" = "), Value);
+    } else if (is("parameters")) {
+        BuildFieldList(DetailList, false, false, ApplyKeywordCase(QStringLiteral(":")), QString(),
+                       Value);
+    } else if (is("valuelist")) {
+        CurrentRecordValues(Value);
+    } else if (is("field")) {
+        Value = FieldMacroText();
+    }
+}
+
+QString TQBKMainForm::FieldMacroText()
+{
+    const QString field = ListBoxSelection(DetailList);
+    if (field.isEmpty())
+        return QString();
+    QString text = ApplyObjectCase(field);
+    if (Setting("FullyQualifiedFieldNames")) {
+        QString object;
+        SelectedObjectName(object);
+        text = ApplyObjectCase(object) + u'.' + text;
+    }
+    return text;
+}
+
+void TQBKMainForm::CurrentRecordValues(QString &Value)
+{
+    Value.clear();
+    QString table;
+    SelectedTableName(table);
+    if (table.isEmpty())
+        return;
+    const EngineDataSet *data = DataViewSource->dataSet();
+    if (!data || DataViewSource->rowCount() == 0)
+        return;
+    const QModelIndex current = DataViewGrid->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    QStringList values;
+    for (int column = 0; column < DataViewSource->columnCount(); ++column) {
+        const QVariant value = data->value(row, column);
+        if (value.isNull()) {
+            values << QStringLiteral("NULL");
+            continue;
+        }
+        switch (data->fieldKind(column)) {
+        case EngineFieldKind::Integer:
+        case EngineFieldKind::Decimal:
+            // The engine gives numbers in the C locale's digits, and so do they go in.
+            values << engineValueText(value);
+            break;
+        default: {
+            QString text = engineValueText(value);
+            values << u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+            break;
+        }
+        }
+    }
+    Value = values.join(QStringLiteral(",\r\n"));
+}
+
+void TQBKMainForm::DatabaseComboChange()
+{
+    const bool connected = ConnectToDatabase(DatabaseCombo->currentText());
+    if (connected)
+        LoadDatabaseObjects();
+    else
+        DatabaseInterface->Disconnect();
+    UpdateConnectionState();
+    FocusEditor();
+}
+
+void TQBKMainForm::ObjectListClick()
+{
+    ShowObjectDetails();
+    UpdateConnectionState();
+}
+
+void TQBKMainForm::ObjectTabsTabChange()
+{
+    ShowObjectDetails();
+    UpdateConnectionState();
+}
+
+void TQBKMainForm::ReefreshSQLButtonClick()
+{
+    if (!DatabaseInterface->IsConnected())
+        ReportError(QStringLiteral("Not connected to a database"));
+    ReportInfo(QStringLiteral("Refreshing database information..."));
+    DatabaseInterface->Refresh();
+    LoadDatabaseObjects();
+    UpdateConnectionState();
+    ShowDefaultStatus();
+}
+
+void TQBKMainForm::DisconnectButtonClick()
+{
+    if (!DatabaseInterface->IsConnected())
+        ReportError(QStringLiteral("Not connected to a database"));
+    if (FMenus)
+        FMenus->DisconnectMIClick(DisconnectButton);
+}
+
+// ---- Scripts ---------------------------------------------------------------------------
+
+void TQBKMainForm::NewScript()
+{
+    EditTabs->NewEdit(QString());
+    FocusEditor();
+    UpdateConnectionState();
+}
+
+void TQBKMainForm::OpenScript()
+{
+    EditTabs->OpenWithDialog();
+    FocusEditor();
+}
+
+void TQBKMainForm::SaveScript()
+{
+    if (EditTabs->HasActiveEdit())
+        EditTabs->Save();
+    FocusEditor();
+}
+
+void TQBKMainForm::SaveScriptAs()
+{
+    if (EditTabs->HasActiveEdit())
+        EditTabs->SaveAs();
+    FocusEditor();
+}
+
+void TQBKMainForm::SaveAllScripts()
+{
+    EditTabs->SaveAll();
+    FocusEditor();
+}
+
+void TQBKMainForm::CloseScript()
+{
+    if (EditTabs->HasActiveEdit())
+        EditTabs->CloseActive();
+    if (EditTabs->OpenFiles() == 0) {
+        EditTabs->ResetUntitledCount();
+        NewScript();
+    }
+    FocusEditor();
+}
+
+void TQBKMainForm::CloseAllScripts()
+{
+    EditTabs->CloseAll();
+    NewScript();
+}
+
+void TQBKMainForm::InsertIntoScript(const QString &Text, bool AddComma)
+{
+    if (QzTabbedEditorEdit *edit = EditTabs->ActiveEdit()) {
+        const bool breaks = Setting("CRInSQLList");
+        const QString separator = AddComma
+            ? (breaks ? QStringLiteral(",\r\n") : QStringLiteral(", "))
+            : (breaks ? QStringLiteral("\r\n") : QStringLiteral(" "));
+        edit->Control().replaceSelection(ApplyObjectCase(TrimBlanks(Text) + separator));
+        edit->setFocus();
+    }
+    UpdateConnectionState();
+}
+
+void TQBKMainForm::CompleteKeyword()
+{
+    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
+    if (edit && FKeywordLookup)
+        FKeywordLookup->InsertCompletion(edit->Control(), GetKeywordText());
+}
+
+void TQBKMainForm::NewFileButtonClick()
+{
+    NewScript();
+}
+
+void TQBKMainForm::OpenFileButtonClick()
+{
+    OpenScript();
+}
+
+void TQBKMainForm::SaveFileButtonClick()
+{
+    SaveScript();
+}
+
+void TQBKMainForm::PrintButtonClick()
+{
+    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
+    if (!edit)
+        return;
+    ReportInfo(QStringLiteral("Printing %s..."), {EditTabs->ActiveFileName()});
+    PrintScriptSeam(edit, EditTabs->ActiveFileName(), false);
+}
+
+void TQBKMainForm::CommentOutButtonClick()
+{
+    if (FMenus)
+        FMenus->CommentOutMIClick(CommentOutButton);
+}
+
+void TQBKMainForm::ParensButtonClick()
+{
+    if (FMenus)
+        FMenus->ParenthesiseMIClick(ParensButton);
+}
+
+void TQBKMainForm::ExecSQLTextButtonClick()
+{
+    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
+    if (!edit)
+        return;
+    if (edit->Control().selLength() == 0)
+        ReportError(QStringLiteral("No text selected to execute"));
+    // The command runs on the focused memo: the script the button belongs to.
+    edit->setFocus();
+    if (FMenus)
+        FMenus->ExecTextMIClick(ExecSQLTextButton);
+}
+
+void TQBKMainForm::ExecSQlScriptButtonClick()
+{
+    if (!EditTabs->HasActiveEdit())
+        return;
+    ReportInfo(QStringLiteral("Executing script..."));
+    ShowStatusPane();
+    SQLExecStatus->Clear();
+    DatabaseInterface->ExecuteScript(EditTabs, *SQLExecStatus);
+}
+
+void TQBKMainForm::SQLHelpButtonClick()
+{
+    if (FMenus)
+        FMenus->SQL2Click(SQLHelpButton);
+}
+
+void TQBKMainForm::HelpButtonClick()
+{
+    if (FMenus)
+        FMenus->HelpContentsMIClick(HelpButton);
+}
+
+void TQBKMainForm::ObjectTabsListDblClk()
+{
+    QString object;
+    SelectedObjectName(object);
+    if (!object.isEmpty())
+        InsertIntoScript(ApplyObjectCase(object), Setting("AddCommaToObject"));
+    else
+        UpdateConnectionState();
+}
+
+void TQBKMainForm::ObjectTabsKeyPress(QChar &Key)
+{
+    QzListBox *list = ObjectTabs->ActiveList();
+    if (Key == QChar(13) && list && list->currentItem())
+        InsertIntoScript(list->currentItem()->text(), Setting("AddCommaToObject"));
+}
+
+void TQBKMainForm::ObjectDblClick()
+{
+    const QListWidgetItem *item = DetailList->currentItem();
+    if (!item)
+        return;
+    QString text = ApplyObjectCase(item->text());
+    if (Setting("FullyQualifiedFieldNames")) {
+        QString object;
+        SelectedObjectName(object);
+        text = ApplyObjectCase(object) + u'.' + text;
+    }
+    InsertIntoScript(text, Setting("AddCommaToDetail"));
+}
+
+void TQBKMainForm::DetailListKeyPress(QChar &Key)
+{
+    if (Key == QChar(13) && DetailList->currentItem())
+        InsertIntoScript(DetailList->currentItem()->text(), Setting("AddCommaToDetail"));
+}
+
+void TQBKMainForm::MacrotabsListDblClk()
+{
+    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
+    QzListBox *list = Macrotabs->ActiveList();
+    if (!edit || !list)
+        return;
+    const QString line = ListBoxSelection(list);
+    if (line.isEmpty())
+        return;
+    InsertMacroSeam(Macrotabs->ActiveTabName(), MacroKeyFromListItem(line), edit, true);
+}
+
+void TQBKMainForm::EditTabsEditKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
+{
+    if (Key >= QzEdit::VkPageUp && Key <= QzEdit::VkDown)
+        ClearKeywordText();
+}
+
+void TQBKMainForm::EditTabsEditKeyPress(QObject *Sender, QChar &Key)
+{
+    auto *edit = qobject_cast<QzEdit *>(Sender);
+    if (!edit)
+        return;
+    HandleEditKeySeam(edit, Key);
+    if (FAutoIndent && Key == QChar(13)) {
+        // The new line starts with as many tabs as the stretch of this line before the caret
+        // holds.
+        EditControl &control = edit->Control();
+        const QString text = control.text();
+        int tabs = 0;
+        for (qsizetype i = control.selStart() - 1; i >= 0 && text.at(i) != u'\n'; --i) {
+            if (text.at(i) == u'\t')
+                ++tabs;
+        }
+        control.replaceSelection(QStringLiteral("\r\n") + QString(tabs, u'\t'));
+        Key = QChar(0);
+        return;
+    }
+    if (FKeywordLookup)
+        FKeywordLookup->KeyPress(edit->Control(), Key);
+}
+
+void TQBKMainForm::EditTabsEditCreate(QObject *Sender)
+{
+    // A match found from the find dialog must show while the dialog has the focus.
+    if (auto *edit = qobject_cast<QWidget *>(Sender)) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         palette.color(QPalette::Active, QPalette::Highlight));
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         palette.color(QPalette::Active, QPalette::HighlightedText));
+        edit->setPalette(palette);
+    }
+}
+
+void TQBKMainForm::EditTabsFileUsed(QObject *, const QString &FileName)
+{
+    // Files opened before the start-up bound the history to its menu are not recent files
+    // of any run yet.
+    if (FFileHistory && FFileHistory->Menu)
+        FFileHistory->AddFile(FileName);
+}
+
+void TQBKMainForm::ReopenClick(QAction *Sender)
+{
+    if (Sender)
+        EditTabs->OpenFile(FileHistoryManager::FileNameOf(Sender));
+}

@@ -1,0 +1,6 @@
+#include "ProjectMainUnit.h"
+
+int main(int argc, char **argv)
+{
+    return ProjectMain(argc, argv);
+}

@@ -1,0 +1,516 @@
+#include "MacroManagerUnit.h"
+
+#include "CompletionFormUnit.h"
+#include "ComponentNames.h"
+#include "DatabaseInterfaceUnit.h"
+#include "EditControl.h"
+#include "IniFile.h"
+#include "QzCodeEditorUnit.h"
+#include "QzMacroExpanderUnit.h"
+#include "QzSettingsUnit.h"
+#include "QzStringMapUnit.h"
+#include "QzTabbedListUnit.h"
+#include "QzUtilsUnit.h"
+#include "RenameMacroUnit.h"
+#include "SQLKeywordUnit.h"
+#include "TextCompare.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTime>
+
+std::function<void(const QString &Name, QString &Value)> ObjectMacroTextHook;
+
+namespace {
+
+const QString TabsSection = QStringLiteral("Macro.Tabs");
+const QString AbbreviationsSection = QStringLiteral("Abbreviations");
+const QString DefaultTab = QStringLiteral("Default");
+const QString DriverPrefix = QStringLiteral("Driver");
+const QString BadMacroName = QStringLiteral("*** Bad macro name ***");
+const QString CaretMarker = QStringLiteral("{^}");
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// One pair of double quotes around the whole value is the quoting of the profile file, not
+// part of the value.
+QString withoutEnclosingQuotes(const QString &value)
+{
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+// The stored line of a key exactly as the file holds it (trimmed, quotes kept, never cut),
+// and whether the key is there at all.
+bool readRawValue(const IniFile &ini, const QString &section, const QString &key, QString &value)
+{
+    for (const IniEntry &entry : ini.readSectionEntries(section)) {
+        if (SameTrimmedText(entry.first, key)) {
+            value = entry.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A text as the edit model holds it: every line break CR LF, so that offsets counted in it
+// are offsets in the edit after it is inserted.
+QString asModelText(const QString &text)
+{
+    return PlainTextEditAdapter::toModelText(text);
+}
+
+// The file name of a file macro as it is stored: the File button leaves a line break after
+// the name, which is no part of it. A second line would become a line of MACROS.INI of its
+// own, so it is refused.
+QString fileMacroValue(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && isLineBreak(text.at(end - 1)))
+        --end;
+    const QString value = text.left(end);
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        RaiseError<QzException>(
+            QStringLiteral("A file macro is one line: \"@\" and the file name"));
+    return value;
+}
+
+} // namespace
+
+// ---- Macro text -------------------------------------------------------------------------
+
+QString EscapeMacroText(const QString &Text)
+{
+    QString result;
+    result.reserve(Text.size() + 8);
+    result += u'"';
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (c == u'\r') {
+            // CR LF is one line break; a lone CR or LF is one too, and must not leave the
+            // value's line either.
+            result += QStringLiteral("\\n");
+            if (i + 1 < Text.size() && Text.at(i + 1) == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            result += QStringLiteral("\\n");
+        } else if (c == u'\t') {
+            result += QStringLiteral("\\t");
+        } else {
+            result += c;
+        }
+    }
+    result += u'"';
+    return result;
+}
+
+QString UnescapeMacroText(const QString &Value)
+{
+    QString result;
+    result.reserve(Value.size());
+    for (qsizetype i = 0; i < Value.size(); ++i) {
+        const QChar c = Value.at(i);
+        if (c != u'\\' || i + 1 == Value.size()) {
+            result += c;
+            continue;
+        }
+        // Only the two escapes that EscapeMacroText makes are turned back; any other pair
+        // ("\\", "\{", "\N") is macro text for the expander and is kept whole, so that the
+        // value is stored again as it was.
+        const QChar next = Value.at(++i);
+        if (next == u'n') {
+            result += QStringLiteral("\r\n");
+        } else if (next == u't') {
+            result += u'\t';
+        } else {
+            result += c;
+            result += next;
+        }
+    }
+    return result;
+}
+
+// ---- Macro symbols ----------------------------------------------------------------------
+
+void DatabaseMacroValue(const QString &Name, QString &Value)
+{
+    Value.clear();
+    if (DatabaseInterface)
+        Value = DatabaseInterface->ConnectionValue(Name);
+}
+
+void ObjectMacroValue(const QString &Name, QString &Value)
+{
+    Value.clear();
+    static const QString symbols[] = {
+        QStringLiteral("object"),    QStringLiteral("fields"),    QStringLiteral("parameters"),
+        QStringLiteral("setclause"), QStringLiteral("valuelist"), QStringLiteral("field"),
+        QStringLiteral("filename"),
+    };
+    for (const QString &symbol : symbols) {
+        if (SameTrimmedText(Name, symbol)) {
+            if (ObjectMacroTextHook)
+                ObjectMacroTextHook(symbol, Value);
+            return;
+        }
+    }
+}
+
+void DateTimeMacroValue(const QString &Name, QString &Value)
+{
+    Value.clear();
+    const QLocale locale = QLocale::system();
+    if (SameTrimmedText(Name, QStringLiteral("date")))
+        Value = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
+    else if (SameTrimmedText(Name, QStringLiteral("time")))
+        Value = locale.toString(QTime::currentTime(), QLocale::ShortFormat);
+    else if (SameTrimmedText(Name, QStringLiteral("^")))
+        Value = CaretMarker;
+}
+
+// ---- Macro lists --------------------------------------------------------------------------
+
+void LoadMacroList(const IniFile &Ini, const QString &Section, QzListBox *ListBox)
+{
+    Precondition(ListBox != nullptr, QStringLiteral("Nil list box"));
+    ListBox->clear();
+    for (const QString &key : Ini.readSectionKeys(Section)) {
+        const QString name = GetWord(key, 0);
+        const QString abbreviation = GetWord(key, 1);
+        ListBox->addItem(abbreviation.isEmpty()
+                             ? name
+                             : Format(QStringLiteral("%s  (%s)"), {name, abbreviation}));
+    }
+}
+
+bool IsDriverSection(const QString &Key)
+{
+    return SameTextIgnoringCase(TrimBlanks(Key).left(DriverPrefix.size()), DriverPrefix);
+}
+
+bool WordBeforeCaret(EditControl &Edit, QString &Word, int &Start)
+{
+    Word.clear();
+    Start = Edit.selStart();
+    // The characters are read back in small pieces, so that finding a word costs its length
+    // and not the length of the script.
+    constexpr int Piece = 64;
+    QString piece;
+    int pieceStart = Start;
+    while (Start > 0) {
+        if (Start == pieceStart) {
+            pieceStart = std::max(0, Start - Piece);
+            piece = Edit.textRange(pieceStart, Start - pieceStart);
+        }
+        const QChar c = piece.at(Start - 1 - pieceStart);
+        if (Word.isEmpty() && isLineBreak(c)) {
+            --Start;
+            continue;
+        }
+        if (c.unicode() <= 32)
+            break;
+        Word.prepend(c);
+        --Start;
+    }
+    return !Word.isEmpty();
+}
+
+// ---- The macro manager --------------------------------------------------------------------
+
+MacroManager::MacroManager(QzTabbedList *TabList)
+    : FTabList(TabList)
+    , FExpander(std::make_unique<QzMacroExpander>())
+    , FAbbreviations(std::make_unique<QzIniFileSection>())
+{
+    Precondition(TabList != nullptr, QStringLiteral("Nil tab list"));
+    FAbbreviations->Load(MacroFileName(), AbbreviationsSection);
+    RegisterMacros();
+}
+
+MacroManager::~MacroManager() = default;
+
+void MacroManager::RegisterMacros()
+{
+    const struct
+    {
+        const char *name;
+        QzMacroValueProc proc;
+    } symbols[] = {
+        {"database", DatabaseMacroValue}, {"dbtype", DatabaseMacroValue},
+        {"user", DatabaseMacroValue},     {"password", DatabaseMacroValue},
+        {"date", DateTimeMacroValue},     {"time", DateTimeMacroValue},
+        {"object", ObjectMacroValue},     {"fields", ObjectMacroValue},
+        {"parameters", ObjectMacroValue}, {"setclause", ObjectMacroValue},
+        {"valuelist", ObjectMacroValue},  {"field", ObjectMacroValue},
+        {"filename", ObjectMacroValue},   {"^", DateTimeMacroValue},
+    };
+    for (const auto &symbol : symbols)
+        FExpander->AddToken(QString::fromLatin1(symbol.name), symbol.proc);
+}
+
+QString MacroManager::MacroFileName() const
+{
+    return ExeDir() + QStringLiteral("MACROS/MACROS.INI");
+}
+
+bool MacroManager::AddMacroTab(const QString &Caption, const QString &Key, QString &Problem)
+{
+    try {
+        FTabList->AddList(Caption, Key);
+    } catch (const EComponentError &error) {
+        Problem = error.Message;
+        return false;
+    }
+    return true;
+}
+
+void MacroManager::LoadMacroTabs()
+{
+    const IniFile ini(MacroFileName());
+    const IniEntries tabs = ini.readSectionEntries(TabsSection);
+    if (tabs.isEmpty()) {
+        FTabList->AddList(DefaultTab, DefaultTab);
+        LoadMacroList(ini, DefaultTab, FTabList->ListByName(DefaultTab));
+        return;
+    }
+
+    // A key that cannot name its tab costs that tab only; the others still load, and the
+    // user learns which key of which file to mend.
+    QStringList problems;
+    for (const IniEntry &tab : tabs) {
+        if (IsDriverSection(tab.first))
+            continue;
+        QString problem;
+        if (!AddMacroTab(withoutEnclosingQuotes(tab.second), tab.first, problem)) {
+            problems << Format(QStringLiteral("Macro tab %s in %s is skipped: %s"),
+                               {tab.first, ini.fileName(), problem});
+            continue;
+        }
+        LoadMacroList(ini, tab.first, FTabList->ListByName(tab.first));
+    }
+    if (!problems.isEmpty())
+        ShowErrorBox(QStringLiteral("%s"), {problems.join(QStringLiteral("\r\n"))});
+}
+
+void MacroManager::SetDriver(const QString &DriverName)
+{
+    if (DriverName == FDriverName)
+        return;
+    if (!FDriverName.isEmpty())
+        RemoveDriverTab();
+    FDriverName = DriverName;
+
+    const IniFile ini(MacroFileName());
+    const QString key = DriverPrefix + DriverName;
+    const QString caption = withoutEnclosingQuotes(ini.readString(TabsSection, key));
+    if (caption.isEmpty())
+        return;
+    QString problem;
+    if (!AddMacroTab(caption, key, problem)) {
+        ShowErrorBox(QStringLiteral("Macro tab %s in %s is skipped: %s"),
+                     {key, ini.fileName(), problem});
+        return;
+    }
+    LoadMacroList(ini, key, FTabList->ListByName(key));
+}
+
+void MacroManager::RemoveDriverTab()
+{
+    for (int i = 0; i < FTabList->count(); ++i) {
+        QWidget *page = FTabList->widget(i);
+        if (IsDriverSection(page->objectName())) {
+            // Freeing the page takes its tab and its list with it.
+            delete page;
+            return;
+        }
+    }
+}
+
+QString MacroManager::ReadValue(const QString &Section, const QString &Key) const
+{
+    QString value;
+    readRawValue(IniFile(MacroFileName()), Section, Key, value);
+    return withoutEnclosingQuotes(value);
+}
+
+void MacroManager::ReadMacroText(const QString &Section, const QString &Key, QString &Text)
+{
+    const QString value = ReadValue(Section, Key);
+    Text = value.startsWith(u'@') ? value : UnescapeMacroText(value);
+}
+
+void MacroManager::FindAbbreviation(const QString &Section, const QString &Key,
+                                    QString &Abbreviation)
+{
+    Abbreviation.clear();
+    const QString target = Section + u':' + Key;
+    for (int i = 0; i < FAbbreviations->Count(); ++i) {
+        QString abbreviation;
+        QString value;
+        FAbbreviations->GetEntry(i, abbreviation, value);
+        if (SameTrimmedText(value, target)) {
+            Abbreviation = abbreviation;
+            return;
+        }
+    }
+}
+
+bool MacroManager::MacroExists(const QString &Section, const QString &Key)
+{
+    return !ReadValue(Section, Key).isEmpty();
+}
+
+void MacroManager::StoreMacro(const QString &Section, const QString &Key,
+                              const QString &Abbreviation, const QString &StoredValue)
+{
+    IniFile(MacroFileName()).writeString(Section, Key, StoredValue);
+    if (!IsBlank(Abbreviation))
+        FAbbreviations->Add(TrimBlanks(Abbreviation), Section + u':' + TrimBlanks(Key));
+}
+
+void MacroManager::RefillList(const QString &Section)
+{
+    if (QzListBox *list = FTabList->ListByName(Section))
+        LoadMacroList(IniFile(MacroFileName()), Section, list);
+}
+
+void MacroManager::SaveMacro(const QString &Section, const QString &Key,
+                             const QString &Abbreviation, const QString &Text)
+{
+    if (MacroExists(Section, Key) && !Confirm(QStringLiteral("Macro %s exists. Overwrite?"), {Key}))
+        return;
+    const QString value = Text.startsWith(u'@') ? fileMacroValue(Text) : EscapeMacroText(Text);
+    StoreMacro(Section, Key, Abbreviation, value);
+    RefillList(Section);
+}
+
+void MacroManager::DeleteMacro(const QString &Section, const QString &Key)
+{
+    RemoveIniKey(MacroFileName(), Section, Key);
+    RefillList(Section);
+}
+
+void MacroManager::RenameMacro(const QString &Section, const QString &Key)
+{
+    QString newKey;
+    if (!RenameMacroDialog(Key, newKey))
+        return;
+    if (MacroExists(Section, newKey))
+        ReportError(QStringLiteral("Macro name %s is in use"), {newKey});
+
+    QString abbreviation;
+    FindAbbreviation(Section, Key, abbreviation);
+    // The stored value moves as it stands, byte for byte; and the new key is written before
+    // the old one goes, so a write the file refuses loses nothing.
+    QString storedValue;
+    readRawValue(IniFile(MacroFileName()), Section, Key, storedValue);
+    StoreMacro(Section, newKey, abbreviation, storedValue);
+    DeleteMacro(Section, Key);
+}
+
+// ---- Putting macros into a script ---------------------------------------------------------
+
+QString MacroManager::ExpandText(const QString &Text, bool TrailingBlank)
+{
+    return asModelText(FExpander->Expand(Text, TrailingBlank));
+}
+
+QString MacroManager::ReadMacroFile(const QString &Value)
+{
+    QString fileName = Value.mid(1);
+    if (!QFileInfo(fileName).isFile())
+        fileName = QDir(AppSettings->Get(QStringLiteral("WorkDir"))->GetValue()).filePath(fileName);
+    if (!QFileInfo(fileName).isFile())
+        ReportError(QStringLiteral("Macro file %s does not exist"), {fileName});
+    TextFileFormat format;
+    const QString text = ReadTextFileOrRaise<QzException>(fileName, format);
+    // Every line ends with a line break, the last one too, as the lines of a list are joined.
+    QString joined = asModelText(text);
+    if (!joined.isEmpty() && !joined.endsWith(QStringLiteral("\r\n")))
+        joined += QStringLiteral("\r\n");
+    return joined;
+}
+
+QString MacroManager::ExpandMacro(const QString &Section, const QString &Key, bool TrailingBlank)
+{
+    QString value;
+    if (!readRawValue(IniFile(MacroFileName()), Section, Key, value) || value.isEmpty())
+        return ExpandText(BadMacroName, TrailingBlank);
+    value = withoutEnclosingQuotes(value);
+    if (value.startsWith(u'@'))
+        return ExpandText(ReadMacroFile(value), false);
+    // Still in its stored form: the expander turns "\n" and "\t" into their characters and
+    // fills in the symbols in one pass.
+    return ExpandText(value, TrailingBlank);
+}
+
+InsertedMacroText MacroManager::PutText(EditControl &Edit, const QString &Text)
+{
+    InsertedMacroText inserted {Edit.selStart(), Text};
+    Edit.replaceSelection(Text);
+    Edit.setFocus();
+    return inserted;
+}
+
+InsertedMacroText MacroManager::InsertExpanded(const QString &Text, EditControl &Edit,
+                                               bool TrailingBlank)
+{
+    return PutText(Edit, ExpandText(Text, TrailingBlank));
+}
+
+InsertedMacroText MacroManager::InsertMacroFile(const QString &Value, EditControl &Edit)
+{
+    return InsertExpanded(ReadMacroFile(Value), Edit, false);
+}
+
+void MacroManager::InsertMacro(const QString &Section, const QString &Key, EditControl &Edit,
+                               bool TrailingBlank)
+{
+    PlaceCaretAtMarker(Edit, PutText(Edit, ExpandMacro(Section, Key, TrailingBlank)));
+}
+
+void MacroManager::PlaceCaretAtMarker(EditControl &Edit, const InsertedMacroText &Inserted)
+{
+    // Only the text just inserted: a "{^}" the user wrote elsewhere is the user's own text.
+    const qsizetype at = Inserted.Text.indexOf(CaretMarker);
+    if (at >= 0) {
+        Edit.setSelection(Inserted.Start + int(at), int(CaretMarker.size()));
+        Edit.replaceSelection(QString());
+    }
+    Edit.setFocus();
+}
+
+void MacroManager::HandleEditKey(EditControl &Edit, QChar Key)
+{
+    if (Key != u'\t' && Key != u'\r' && Key != u' ')
+        return;
+
+    // The candidate goes in only while it still belongs to the run of letters before the
+    // caret; the lookup knows the prefix it was found for.
+    const QString candidate = GetKeywordText();
+    if (FCompletionOn && !candidate.isEmpty() && FKeywordLookup
+        && FKeywordLookup->TakeCompletion(Edit, candidate)) {
+        ClearKeywordText();
+        return;
+    }
+
+    if (!FAbbreviationsOn)
+        return;
+    QString word;
+    int start = 0;
+    QString target;
+    if (!WordBeforeCaret(Edit, word, start) || !FAbbreviations->Lookup(word, target))
+        return;
+    // Expanded first and only then put in place of the abbreviation: a macro that cannot be
+    // expanded leaves the script as it was.
+    const QString text = ExpandMacro(GetToken(target, 0, u':'), GetToken(target, 1, u':'), false);
+    const int caret = Edit.selStart();
+    Edit.setSelection(start, caret - start);
+    PlaceCaretAtMarker(Edit, PutText(Edit, text));
+}

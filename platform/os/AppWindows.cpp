@@ -1,0 +1,355 @@
+#include "AppWindows.h"
+
+#include "Application.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+
+#include <unistd.h>
+
+namespace {
+
+// A request on the wire: magic, message, wParam, lParam, file name length, file name bytes,
+// all big-endian. The receiver answers with the acknowledgement.
+constexpr char RequestMagic[4] = {'Q', 'B', 'K', '1'};
+constexpr qsizetype RequestHeaderSize = 4 + 4 + 8 + 8 + 4;
+const QByteArray Acknowledgement = QByteArrayLiteral("ACK\n");
+
+// How long a second start waits for the running instance, which may be starting itself,
+// and how long the running instance gives a client to send its request.
+constexpr int PostTimeoutMs = 5000;
+constexpr int ClientTimeoutMs = 5000;
+
+// Locks FindAppWindow took for a receiver this process has not created yet, by socket path.
+std::map<QString, std::unique_ptr<QLockFile>> &pendingLocks()
+{
+    static std::map<QString, std::unique_ptr<QLockFile>> locks;
+    return locks;
+}
+
+// Socket paths of the receivers of this process that listen.
+QSet<QString> &listeningReceivers()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+bool isInstanceCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+        || c == u'-' || c == u'_';
+}
+
+// A file name for the window: readable, and unique for every class and title because of
+// the hash of both.
+QString windowFileStem(const QString &className, const QString &title)
+{
+    QString readable;
+    for (QChar c : className + u'-' + title) {
+        if (readable.size() >= 32)
+            break;
+        readable += isInstanceCharacter(c) ? c : u'_';
+    }
+    const QByteArray key = className.toUtf8() + '\0' + title.toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(8);
+    return readable + u'-' + QString::fromLatin1(hash);
+}
+
+QString lockPath(const QString &serverName)
+{
+    return serverName + QStringLiteral(".lock");
+}
+
+QString serverPath(const QString &className, const QString &title)
+{
+    return InstanceFolder() + u'/' + windowFileStem(className, title) + QStringLiteral(".socket");
+}
+
+std::unique_ptr<QLockFile> tryTakeLock(const QString &serverName)
+{
+    auto lock = std::make_unique<QLockFile>(lockPath(serverName));
+    // The lock is held for the whole run: never stale by age, only when its process is gone.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+bool isAcceptable(const AppMessage &request)
+{
+    switch (request.message) {
+    case WM_QBK_EXECUTEFILE:
+    case WM_QBK_EDITFILE:
+    case WM_QBK_PRINTFILE:
+        return !request.fileName.isEmpty();
+    case WM_QBK_ACTIVATE:
+        return request.fileName.isEmpty();
+    default:
+        return false;
+    }
+}
+
+QByteArray encodeRequest(const AppMessage &request)
+{
+    const QByteArray name = request.fileName.toUtf8();
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out.writeRawData(RequestMagic, sizeof RequestMagic);
+    out << request.message << request.wParam << request.lParam << quint32(name.size());
+    out.writeRawData(name.constData(), int(name.size()));
+    return bytes;
+}
+
+// How the receiver reads the bytes of one client.
+enum class Decoded { Incomplete, Request, Refused };
+
+Decoded decodeRequest(const QByteArray &bytes, AppMessage &request)
+{
+    if (bytes.size() < RequestHeaderSize)
+        return bytes.startsWith(QByteArray(RequestMagic, qMin<qsizetype>(4, bytes.size())))
+            ? Decoded::Incomplete
+            : Decoded::Refused;
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::BigEndian);
+    char magic[4];
+    in.readRawData(magic, 4);
+    if (QByteArray(magic, 4) != QByteArray(RequestMagic, 4))
+        return Decoded::Refused;
+    quint32 nameSize = 0;
+    in >> request.message >> request.wParam >> request.lParam >> nameSize;
+    if (nameSize > quint32(MaxAppMessageFileName))
+        return Decoded::Refused;
+    if (bytes.size() < RequestHeaderSize + qsizetype(nameSize))
+        return Decoded::Incomplete;
+    if (bytes.size() > RequestHeaderSize + qsizetype(nameSize))
+        return Decoded::Refused;
+    const QByteArray name = bytes.mid(RequestHeaderSize);
+    if (name.contains('\0'))
+        return Decoded::Refused;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    request.fileName = utf8(name);
+    if (utf8.hasError())
+        return Decoded::Refused;
+    return isAcceptable(request) ? Decoded::Request : Decoded::Refused;
+}
+
+} // namespace
+
+QString InstanceName()
+{
+    QString name;
+    for (QChar c : qEnvironmentVariable("QBK_INSTANCE"))
+        if (isInstanceCharacter(c) && name.size() < 48)
+            name += c;
+    return name;
+}
+
+QString InstanceFolder()
+{
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    const QString instance = InstanceName();
+    QString folder = runtime + QStringLiteral("/quillbrook-") + QString::number(::getuid());
+    if (!instance.isEmpty())
+        folder += u'-' + instance;
+    if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
+AppWindow FindAppWindow(const QString &className, const QString &title)
+{
+    const QString serverName = serverPath(className, title);
+    const AppWindow found {className, title, serverName};
+    if (listeningReceivers().contains(serverName))
+        return found;
+    if (pendingLocks().count(serverName))
+        return {className, title, {}};
+    if (auto lock = tryTakeLock(serverName)) {
+        pendingLocks()[serverName] = std::move(lock);
+        return {className, title, {}};
+    }
+    return found;
+}
+
+bool PostAppMessage(const AppWindow &window, quint32 message, qint64 wParam, qint64 lParam,
+                    const QString &fileName)
+{
+    const AppMessage request {message, wParam, lParam, fileName};
+    if (!window || !isAcceptable(request) || fileName.contains(QChar(0))
+        || fileName.toUtf8().size() > MaxAppMessageFileName)
+        return false;
+    const QByteArray bytes = encodeRequest(request);
+
+    QDeadlineTimer deadline(PostTimeoutMs);
+    // The running instance may hold the lock and not listen yet: it is still starting.
+    while (true) {
+        QLocalSocket socket;
+        socket.connectToServer(window.serverName);
+        if (socket.waitForConnected(int(deadline.remainingTime()))) {
+            socket.write(bytes);
+            while (socket.bytesToWrite() > 0)
+                if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+                    return false;
+            QByteArray answer = socket.readAll();
+            while (answer.size() < Acknowledgement.size()
+                   && socket.waitForReadyRead(int(deadline.remainingTime())))
+                answer += socket.readAll();
+            return answer.startsWith(Acknowledgement);
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+}
+
+AppWindowReceiver::AppWindowReceiver(const QString &className, const QString &title,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_serverName(serverPath(className, title))
+{
+    auto pending = pendingLocks().find(m_serverName);
+    if (pending != pendingLocks().end()) {
+        m_lock = std::move(pending->second);
+        pendingLocks().erase(pending);
+    } else if (!listeningReceivers().contains(m_serverName)) {
+        m_lock = tryTakeLock(m_serverName);
+    }
+    if (!m_lock)
+        return;
+    // Only the holder of the lock gets here, so a socket in the way is one a crash left.
+    QLocalServer::removeServer(m_serverName);
+    auto server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(m_serverName)) {
+        delete server;
+        m_lock.reset();
+        return;
+    }
+    m_server = server;
+    listeningReceivers().insert(m_serverName);
+    connect(m_server, &QLocalServer::newConnection, this, &AppWindowReceiver::acceptConnection);
+}
+
+AppWindowReceiver::~AppWindowReceiver()
+{
+    if (m_server) {
+        listeningReceivers().remove(m_serverName);
+        m_server->close();
+    }
+}
+
+bool AppWindowReceiver::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+QString AppWindowReceiver::serverName() const
+{
+    return m_serverName;
+}
+
+void AppWindowReceiver::setHandler(std::function<void(const AppMessage &)> handler)
+{
+    m_handler = std::move(handler);
+    scheduleDelivery();
+}
+
+void AppWindowReceiver::release()
+{
+    m_released = true;
+    scheduleDelivery();
+}
+
+void AppWindowReceiver::acceptConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        // A client that connects and says nothing must not hold a connection for ever.
+        QTimer::singleShot(ClientTimeoutMs, socket, [socket] { socket->abort(); });
+        readRequest(socket);
+    }
+}
+
+void AppWindowReceiver::readRequest(QLocalSocket *socket)
+{
+    QByteArray buffer = socket->property("qbkBuffer").toByteArray();
+    buffer += socket->readAll();
+    AppMessage request;
+    switch (decodeRequest(buffer, request)) {
+    case Decoded::Incomplete:
+        socket->setProperty("qbkBuffer", buffer);
+        return;
+    case Decoded::Refused:
+        socket->abort();
+        return;
+    case Decoded::Request:
+        socket->setProperty("qbkBuffer", QByteArray());
+        m_pending.push_back(request);
+        socket->write(Acknowledgement);
+        socket->flush();
+        socket->disconnectFromServer();
+        scheduleDelivery();
+        return;
+    }
+}
+
+void AppWindowReceiver::scheduleDelivery()
+{
+    if (m_deliveryScheduled || !m_released || !m_handler || m_pending.empty())
+        return;
+    m_deliveryScheduled = true;
+    QTimer::singleShot(0, this, &AppWindowReceiver::deliverOne);
+}
+
+void AppWindowReceiver::deliverOne()
+{
+    m_deliveryScheduled = false;
+    // A handler that runs the message loop (a script, a dialog) finishes before the next
+    // request starts; the next is delivered when it returns.
+    if (m_delivering || !m_released || !m_handler || m_pending.empty())
+        return;
+    const AppMessage request = m_pending.front();
+    m_pending.pop_front();
+    const auto handler = m_handler;
+    m_delivering = true;
+    struct DeliveryEnd
+    {
+        AppWindowReceiver *receiver;
+        ~DeliveryEnd()
+        {
+            receiver->m_delivering = false;
+            receiver->scheduleDelivery();
+        }
+    } end {this};
+    // A handler that fails loses neither the requests after it nor the program.
+    RunCommand([&] { handler(request); });
+}
+
+void RestoreAppWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    window->setWindowState(window->windowState()
+                           & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}

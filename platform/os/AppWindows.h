@@ -1,0 +1,126 @@
+#pragma once
+
+// Finding the main window of a running instance and handing it a request, for one user.
+//
+// A window is found by its class name and title through a lock file in the user's runtime
+// folder: the process that holds the lock is the running instance, and it listens on a
+// local socket beside the lock (readable by its user only). A second start that finds the
+// lock held connects to that socket, sends one request and waits for the acknowledgement.
+// The lock, not the socket, says who came first: a socket left by a crash is removed by the
+// next holder of the lock, and a lock left by a crash is stale because its process is gone.
+//
+// QBK_INSTANCE names the instance (letters, digits, '-', '_'): processes with different
+// names never find each other, so tests and a user's running program never meet. The same
+// name keys the program's shared memory (QzSharedMemory).
+
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+class QWidget;
+
+// The program's own window messages; the channel carries only the four a second start sends.
+inline constexpr quint32 WM_USER = 1024;
+inline constexpr quint32 WM_QBK_STARTUP = WM_USER + 1;
+inline constexpr quint32 WM_QBK_EXECUTEFILE = WM_USER + 2;
+inline constexpr quint32 WM_QBK_EDITFILE = WM_USER + 3;
+inline constexpr quint32 WM_QBK_PRINTFILE = WM_USER + 4;
+inline constexpr quint32 WM_QBK_ACTIVATE = WM_USER + 5;
+
+// The longest file name a request carries, in UTF-8 bytes.
+inline constexpr int MaxAppMessageFileName = 4096;
+
+// The name of this instance from QBK_INSTANCE, reduced to the characters allowed in it;
+// empty for the user's ordinary instance.
+QString InstanceName();
+// The folder of the instance's lock and socket: "quillbrook" (or "quillbrook-<name>") in the
+// user's runtime folder, made private to the user when it is created.
+QString InstanceFolder();
+
+// A running instance's main window as a second start sees it.
+struct AppWindow
+{
+    QString className;
+    QString title;
+    QString serverName; // the socket's path; empty when no window was found
+
+    explicit operator bool() const { return !serverName.isEmpty(); }
+};
+
+// Looks for the main window of class className titled title in another process of this
+// user (or in a receiver of this process). Not found: this process now holds the lock for
+// that window and keeps it, so that the AppWindowReceiver it creates next listens as the
+// running instance and later starts find it.
+AppWindow FindAppWindow(const QString &className, const QString &title);
+
+// Hands one request to the window's process: the message, its two parameters and a file
+// name (empty for a request without one). Waits for the running instance, which may still
+// be starting, to acknowledge it; false when it was not acknowledged within a few seconds
+// or when the request is one the receiver refuses (see AppWindowReceiver).
+bool PostAppMessage(const AppWindow &window, quint32 message, qint64 wParam, qint64 lParam,
+                    const QString &fileName = {});
+
+// One request that reached the running instance.
+struct AppMessage
+{
+    quint32 message = 0;
+    qint64 wParam = 0;
+    qint64 lParam = 0;
+    QString fileName;
+
+    bool operator==(const AppMessage &) const = default;
+};
+
+// The running instance's side of the channel, created by its main window. It takes the lock
+// (or the one FindAppWindow took for it), removes a socket left by a crash and listens.
+// Requests are acknowledged as they arrive and queued; they reach the handler one at a time
+// from the message loop, in the order they came, once release() has been called and a
+// handler is set. Only WM_QBK_EXECUTEFILE, WM_QBK_EDITFILE and WM_QBK_PRINTFILE with a file
+// name, and WM_QBK_ACTIVATE without one, are accepted; a file name must be valid UTF-8 of at
+// most MaxAppMessageFileName bytes without a zero character. Anything else is dropped
+// unacknowledged. An exception that leaves the handler goes to the application's handler
+// (RunCommand) and the requests after it are still delivered.
+class AppWindowReceiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    AppWindowReceiver(const QString &className, const QString &title, QObject *parent = nullptr);
+    ~AppWindowReceiver() override;
+
+    // False when another process is the running instance (its lock is held) or the socket
+    // could not be made; nothing then reaches this receiver.
+    bool isListening() const;
+    QString serverName() const;
+
+    void setHandler(std::function<void(const AppMessage &)> handler);
+    // Lets the queued requests and all later ones through to the handler.
+    void release();
+    bool isReleased() const { return m_released; }
+    qsizetype pendingCount() const { return qsizetype(m_pending.size()); }
+
+private:
+    void acceptConnection();
+    void readRequest(QLocalSocket *socket);
+    void scheduleDelivery();
+    void deliverOne();
+
+    QString m_serverName;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+    std::function<void(const AppMessage &)> m_handler;
+    std::deque<AppMessage> m_pending;
+    bool m_released = false;
+    bool m_deliveryScheduled = false;
+    bool m_delivering = false;
+};
+
+// Brings a window back for the user: out of minimised and maximised state, shown normal,
+// raised and activated.
+void RestoreAppWindow(QWidget *window);
