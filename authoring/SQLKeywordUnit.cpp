@@ -321,7 +321,7 @@ bool SQLKeywordLookup::CompletionPending(const EditControl &Edit) const
         return false;
     const int before = start > 0 ? 1 : 0;
     const QString run = Edit.textRange(start - before, FMatchLength + before);
-    if (before == 1 && IsWordChar(run.at(0)))
+    if (run.size() != FMatchLength + before || (before == 1 && IsWordChar(run.at(0))))
         return false;
     return asciiLower(run.mid(before)) == FPrefix;
 }
