@@ -38,7 +38,7 @@ bool isLineBreak(QChar c)
 }
 
 // One pair of double quotes around the whole value is the quoting of the profile file, not
-// part of the value.
+// part of the value (the section's entries come as the file holds them).
 QString withoutEnclosingQuotes(const QString &value)
 {
     if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
@@ -347,9 +347,8 @@ void MacroManager::RemoveDriverTab()
 
 QString MacroManager::ReadValue(const QString &Section, const QString &Key) const
 {
-    QString value;
-    readRawValue(IniFile(MacroFileName()), Section, Key, value);
-    return withoutEnclosingQuotes(value);
+    // Whole: a macro is not cut at the profile reader's length limit.
+    return IniFile(MacroFileName()).readWholeString(Section, Key);
 }
 
 void MacroManager::ReadMacroText(const QString &Section, const QString &Key, QString &Text)
@@ -452,10 +451,9 @@ QString MacroManager::ReadMacroFile(const QString &Value)
 
 QString MacroManager::ExpandMacro(const QString &Section, const QString &Key, bool TrailingBlank)
 {
-    QString value;
-    if (!readRawValue(IniFile(MacroFileName()), Section, Key, value) || value.isEmpty())
+    const QString value = ReadValue(Section, Key);
+    if (value.isEmpty())
         return ExpandText(BadMacroName, TrailingBlank);
-    value = withoutEnclosingQuotes(value);
     if (value.startsWith(u'@'))
         return ExpandText(ReadMacroFile(value), false);
     // Still in its stored form: the expander turns "\n" and "\t" into their characters and

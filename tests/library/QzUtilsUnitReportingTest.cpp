@@ -142,7 +142,6 @@ TEST_F(NoActiveWindowFixture, WithoutABarOnTheMainWindowErrorsComeInABox)
     }
 }
 
-TEST(PlaySoundFile, AMissingFileReachesTheCaller)
 // ---- PlaySoundFile, through the player seam ---------------------------------------------
 
 namespace {
