@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -104,8 +105,22 @@ PrintBench &bench()
     return instance;
 }
 
+// The processor time of this process, which other work on a busy machine does not swell.
+double cpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct Seconds
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
 // Mean seconds of one print, by the lines printed.
-std::map<int, double> secondsByLines;
+std::map<int, Seconds> secondsByLines;
 
 void BM_PrintStyledScript(benchmark::State &state)
 {
@@ -122,16 +137,18 @@ void BM_PrintStyledScript(benchmark::State &state)
     }
     const int pages = (lines + linesPerPage - 1) / linesPerPage;
 
-    double total = 0;
+    Seconds total;
     int runs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = cpuSeconds();
         PrintScript(memo, QStringLiteral("/scripts/orders.sql"), false);
-        total += double(timer.nsecsElapsed()) / 1e9;
+        total.cpu += cpuSeconds() - cpuStart;
+        total.wall += double(timer.nsecsElapsed()) / 1e9;
         ++runs;
     }
-    secondsByLines[lines] = total / runs;
+    secondsByLines[lines] = {total.wall / runs, total.cpu / runs};
     state.counters["pages"] = pages;
     state.counters["pages_per_second"]
         = benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
@@ -155,10 +172,13 @@ int main(int argc, char **argv)
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
     if (secondsByLines.count(10000) && secondsByLines.count(50000)) {
-        std::printf("print 10000 lines: %.3f s, 50000 lines: %.3f s, ratio %.2f "
-                    "(linear is 5, target at most 5.5)\n",
-                    secondsByLines[10000], secondsByLines[50000],
-                    secondsByLines[50000] / secondsByLines[10000]);
+        const Seconds small = secondsByLines[10000];
+        const Seconds large = secondsByLines[50000];
+        std::printf("print 10000 lines: %.3f s (processor %.3f s), 50000 lines: %.3f s "
+                    "(processor %.3f s); ratio %.2f (processor %.2f); linear is 5, target at "
+                    "most 5.5\n",
+                    small.wall, small.cpu, large.wall, large.cpu, large.wall / small.wall,
+                    large.cpu / small.cpu);
     }
     return 0;
 }
