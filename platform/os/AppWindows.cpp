@@ -92,11 +92,11 @@ std::unique_ptr<QLockFile> tryTakeLock(const QString &serverName)
 bool isAcceptable(const AppMessage &request)
 {
     switch (request.message) {
-    case WM_QBK_EXECUTEFILE:
-    case WM_QBK_EDITFILE:
-    case WM_QBK_PRINTFILE:
+    case AppRequest::ExecuteFile:
+    case AppRequest::EditFile:
+    case AppRequest::PrintFile:
         return !request.fileName.isEmpty();
-    case WM_QBK_ACTIVATE:
+    case AppRequest::Activate:
         return request.fileName.isEmpty();
     default:
         return false;
@@ -186,6 +186,13 @@ AppWindow FindAppWindow(const QString &className, const QString &title)
         return {className, title, {}};
     }
     return found;
+}
+
+bool IsAppWindowListening(const QString &className, const QString &title)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverPath(className, title));
+    return socket.waitForConnected(100);
 }
 
 bool PostAppMessage(const AppWindow &window, quint32 message, qint64 wParam, qint64 lParam,
