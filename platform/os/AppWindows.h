@@ -56,7 +56,8 @@ struct AppWindow
 // Looks for the main window of class className titled title in another process of this
 // user (or in a receiver of this process). Not found: this process now holds the lock for
 // that window and keeps it, so that the AppWindowReceiver it creates next listens as the
-// running instance and later starts find it.
+// running instance and later starts find it. When the lock cannot be made at all (a runtime
+// folder that cannot be written), nothing is found either and the receiver will not listen.
 AppWindow FindAppWindow(const QString &className, const QString &title);
 // Whether the window's process listens now; unlike FindAppWindow it never takes the lock,
 // so a watcher (a test, a script) can wait for a starting program with it.
