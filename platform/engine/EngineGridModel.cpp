@@ -1,6 +1,9 @@
 #include "EngineGridModel.h"
 
+#include "Application.h"
 #include "EngineDataSet.h"
+#include "EngineStatus.h"
+#include "Exception.h"
 
 #include <QTimer>
 
@@ -121,6 +124,15 @@ bool EngineGridModel::canFetchMore(const QModelIndex &parent) const
 
 void EngineGridModel::fetchMore(const QModelIndex &parent)
 {
-    if (!parent.isValid() && m_dataSet)
-        m_dataSet->fetchMore(EngineDataSet::FetchChunk);
+    if (parent.isValid() || !m_dataSet || !m_dataSet->canFetchMore())
+        return;
+    m_dataSet->fetchMore(EngineDataSet::FetchChunk);
+    // The view that asks for the rows cannot carry an exception, and no command is running
+    // to report it: the failure goes where any failure outside a command goes. It ended the
+    // rows, so it is reported once.
+    if (!m_dataSet->fetchError().isEmpty()) {
+        if (Application *app = Application::instance())
+            app->HandleException(
+                EDBEngineError(EngineStatus::FetchFailed, m_dataSet->fetchError()));
+    }
 }

@@ -1,9 +1,11 @@
 #include "EngineGridModel.h"
 
+#include "Application.h"
 #include "EngineDatabase.h"
 #include "EngineQuery.h"
 #include "EngineTable.h"
 #include "EngineTestDatabase.h"
+#include "Exception.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -139,5 +141,41 @@ TEST_P(EngineGridModelTest, CtrlEndOnABigTableGoesToItsLastRowAtOnce)
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(EngineGridModelTest);
+
+// SQLite works a result out row by row as it is fetched, so a row can fail while the grid
+// scrolls, long after the open succeeded. Qt's view asks for the rows and would drop an
+// exception; the failure goes to the application's handler, as any failure outside a
+// command does.
+TEST(EngineSqliteGridModelTest, ARowThatFailsWhileTheGridScrollsIsReported)
+{
+    EngineTestDatabase db(TestDriver::SQLite);
+    db.execute({"CREATE TABLE numbers (n INTEGER)",
+                "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 600) "
+                "INSERT INTO numbers SELECT n FROM c"});
+    EngineDatabase database;
+    database.setAliasName(EngineTestDatabase::Alias);
+    database.open();
+    EngineQuery query;
+    query.setDatabase(&database);
+    query.setSql({"SELECT CASE WHEN n > 300 THEN abs(-9223372036854775807 - 1) ELSE n END "
+                  "FROM numbers"});
+    query.open();
+    EngineGridModel model;
+    model.setDataSet(&query);
+
+    Application *app = Application::instance();
+    QStringList reported;
+    app->OnException = [&](const std::exception &error) {
+        const auto *engineError = dynamic_cast<const EDBEngineError *>(&error);
+        reported.append(engineError ? engineError->message() : QString::fromUtf8(error.what()));
+    };
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    model.fetchMore(QModelIndex());
+    app->OnException = nullptr;
+
+    EXPECT_EQ(reported, QStringList {"integer overflow"}) << "once";
+    EXPECT_EQ(model.rowCount(), 300) << "the rows before the failure stay";
+}
 
 } // namespace
