@@ -1,6 +1,7 @@
 // Replace All and Find Next over a long script in a real script memo of a shown (offscreen)
-// window: one match on every line. The time should grow with the number of matches and no
-// faster, since the text is read once for all of Replace All's matches.
+// window. Replace All has one match on every line: its time should grow with the number of
+// matches and no faster, since the text is read once for all of them. Find Next reads the
+// whole text once per press.
 #include "Application.h"
 #include "EditControl.h"
 #include "FindReplaceUnit.h"
@@ -54,25 +55,23 @@ void BM_ReplaceAll(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_FindNextThroughTheScript(benchmark::State &state)
+// One press of Find Next in a long script whose only match is on its last line: what the
+// user waits for, the whole text searched once.
+void BM_FindNextToTheLastLine(benchmark::State &state)
 {
     ShownMemo memo;
-    memo.edit->Control().setText(script(int(state.range(0))));
+    memo.edit->Control().setText(script(int(state.range(0))) + QStringLiteral("COMMIT;"));
     for (auto _ : state) {
         memo.edit->Control().setSelection(0, 0);
-        int found = 0;
-        while (SearchEdit(memo.edit->Control(), QStringLiteral("ORDERS"), false) > 0)
-            ++found;
-        if (found != state.range(0))
-            state.SkipWithError("wrong count");
+        if (SearchEdit(memo.edit->Control(), QStringLiteral("commit"), false) < 0)
+            state.SkipWithError("not found");
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 } // namespace
 
 BENCHMARK(BM_ReplaceAll)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindNextThroughTheScript)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNextToTheLastLine)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
