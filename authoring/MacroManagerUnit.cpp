@@ -1,5 +1,6 @@
 #include "MacroManagerUnit.h"
 
+#include "CompletionFormUnit.h"
 #include "ComponentNames.h"
 #include "DatabaseInterfaceUnit.h"
 #include "EditControl.h"
@@ -11,6 +12,7 @@
 #include "QzTabbedListUnit.h"
 #include "QzUtilsUnit.h"
 #include "RenameMacroUnit.h"
+#include "SQLKeywordUnit.h"
 #include "TextCompare.h"
 
 #include <QDate>
@@ -77,17 +79,6 @@ QString fileMacroValue(const QString &text)
         RaiseError<QzException>(
             QStringLiteral("A file macro is one line: \"@\" and the file name"));
     return value;
-}
-
-// Stand-ins until the keyword window's reads arrive.
-QString textRange(EditControl &edit, int start, int length)
-{
-    return edit.text().mid(start, length);
-}
-
-bool TakeKeywordCandidate(EditControl &)
-{
-    return false;
 }
 
 } // namespace
@@ -215,7 +206,7 @@ bool WordBeforeCaret(EditControl &Edit, QString &Word, int &Start)
     while (Start > 0) {
         if (Start == pieceStart) {
             pieceStart = std::max(0, Start - Piece);
-            piece = textRange(Edit, pieceStart, Start - pieceStart);
+            piece = Edit.textRange(pieceStart, Start - pieceStart);
         }
         const QChar c = piece.at(Start - 1 - pieceStart);
         if (Word.isEmpty() && isLineBreak(c)) {
@@ -500,8 +491,14 @@ void MacroManager::HandleEditKey(EditControl &Edit, QChar Key)
     if (Key != u'\t' && Key != u'\r' && Key != u' ')
         return;
 
-    if (FCompletionOn && TakeKeywordCandidate(Edit))
+    // The candidate goes in only while it still belongs to the run of letters before the
+    // caret; the lookup knows the prefix it was found for.
+    const QString candidate = GetKeywordText();
+    if (FCompletionOn && !candidate.isEmpty() && FKeywordLookup
+        && FKeywordLookup->TakeCompletion(Edit, candidate)) {
+        ClearKeywordText();
         return;
+    }
 
     if (!FAbbreviationsOn)
         return;

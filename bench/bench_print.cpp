@@ -89,6 +89,9 @@ struct PrintBench
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("script.pdf")));
         printer.setPageSize(QPageSize(QPageSize::A4));
+        // The first print loads the fonts and the keyword file; neither belongs to the
+        // time a script of some length takes.
+        PrintScript(TextEditControl(QStringLiteral("select 1 from t")), QString(), false);
     }
     ~PrintBench() { SaveSettingsAtExit(); }
 

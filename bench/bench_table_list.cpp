@@ -66,7 +66,8 @@ void BM_GetTableList(benchmark::State &state)
 }
 
 // The engine's own part of GetTableList: the list entries and their records, without the
-// descriptor list, so the note can tell where the time goes.
+// descriptor list, so the comparison can tell how much of GetTableList's time the engine takes
+// and how much the descriptor list adds.
 void BM_EngineTableEntries(benchmark::State &state)
 {
     const EngineHandle handle = metadata->DbHandle();
@@ -109,12 +110,13 @@ BENCHMARK(BM_GetTableList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EngineTableEntries)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RawCatalogueQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints as usual and keeps each benchmark's time for the closing note.
-class NoteReporter : public benchmark::ConsoleReporter
+// Prints as usual and keeps each benchmark's real and CPU time, from which the last lines
+// give GetTableList's time against the raw catalogue query's and their ratio.
+class TimesReporter : public benchmark::ConsoleReporter
 {
 public:
     // Colours only on a terminal: the benchmark runner's output usually goes to a log.
-    NoteReporter()
+    TimesReporter()
         : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular)
     { }
 
@@ -162,7 +164,7 @@ int main(int argc, char **argv)
         raw.open();
     }
 
-    NoteReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto listed = reporter.milliseconds.find("BM_GetTableList/min_time:2.000");
@@ -170,7 +172,7 @@ int main(int argc, char **argv)
     const auto raw = reporter.milliseconds.find("BM_RawCatalogueQuery/min_time:2.000");
     if (listed != reporter.milliseconds.end() && raw != reporter.milliseconds.end()
         && raw->second.real > 0 && raw->second.cpu > 0) {
-        std::printf("\nClosing note, %d tables: GetTableList %.2f ms, raw catalogue query %.2f ms, "
+        std::printf("\nListing %d tables: GetTableList %.2f ms, raw catalogue query %.2f ms, "
                     "ratio %.1f : 1 (CPU time: %.2f ms, %.2f ms, %.1f : 1)\n",
                     TableCount, listed->second.real, raw->second.real,
                     listed->second.real / raw->second.real, listed->second.cpu, raw->second.cpu,

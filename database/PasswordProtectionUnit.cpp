@@ -76,8 +76,11 @@ enum class KeyRead { Ok, Missing, Unusable };
 // longer keeps anything secret.
 KeyRead readKey(const QString &keyFile, Key &key, QString &why)
 {
+    // The open must not block: a named pipe or a device at the key's path would otherwise
+    // hold the program in open until a writer came. Its type is then checked on what was
+    // opened, and a regular file reads the same with or without O_NONBLOCK.
     const QByteArray path = QFile::encodeName(keyFile);
-    FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         const int error = errno;
         why = systemError(error);

@@ -18,9 +18,13 @@ void require(bool condition)
         std::abort();
 }
 
+// What a read by key gives for a stored value: trimmed, one pair of enclosing double quotes
+// removed, cut at the profile limit.
 QString asRead(const QString &value)
 {
-    const QString trimmed = TrimBlanks(value);
+    QString trimmed = TrimBlanks(value);
+    if (trimmed.size() >= 2 && trimmed.startsWith(u'"') && trimmed.endsWith(u'"'))
+        trimmed = trimmed.mid(1, trimmed.size() - 2);
     if (trimmed.size() <= IniFile::MaxValueLength)
         return trimmed;
     qsizetype length = IniFile::MaxValueLength;
@@ -43,6 +47,13 @@ Sections sectionsExcept(const IniDocument &document, const QString &except)
 
 void checkReads(const IniDocument &document)
 {
+    const QStringList names = document.readSections();
+    const QList<IniSection> all = document.readAllSections();
+    require(all.size() == names.size());
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        require(all.at(i).name == names.at(i));
+        require(all.at(i).entries == document.readSectionEntries(names.at(i)));
+    }
     for (const QString &section : document.readSections()) {
         require(document.sectionExists(section));
         const QStringList keys = document.readSectionKeys(section);

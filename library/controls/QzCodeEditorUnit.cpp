@@ -8,6 +8,9 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const QByteArray Utf8ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -27,6 +30,48 @@ QString firstLineEnd(const QString &text)
     return QStringLiteral("\n");
 }
 
+// The characters of the Windows-1252 codes 0x80 to 0x9F. The five codes the code page leaves
+// unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) read as the control characters of the same number,
+// as Windows reads them, so that every byte reads as a character and writes back as itself.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 0x88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 0x98
+};
+
+QString decodeWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        *out++ = (code >= 0x80 && code < 0xA0) ? QChar(Windows1252High[code - 0x80]) : QChar(code);
+    }
+    return text;
+}
+
+// False when the text holds a character that Windows-1252 has no code for.
+bool encodeWindows1252(const QString &text, QByteArray &bytes)
+{
+    QByteArray result(text.size(), Qt::Uninitialized);
+    char *out = result.data();
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            *out++ = char(code);
+            continue;
+        }
+        const char16_t *end = std::end(Windows1252High);
+        const char16_t *found = std::find(std::begin(Windows1252High), end, code);
+        if (found == end)
+            return false;
+        *out++ = char(0x80 + (found - std::begin(Windows1252High)));
+    }
+    bytes = std::move(result);
+    return true;
+}
+
 // Edit-control default: a tab stop every 32 dialog units, 8 average character widths.
 constexpr int DefaultTabStops = 32;
 
@@ -41,37 +86,57 @@ TextFileReadResult ReadTextFile(const QString &fileName, QString &text, TextFile
     if (file.error() != QFileDevice::NoError)
         return TextFileReadResult::CannotOpen;
 
-    // Bytes that are not UTF-8 would come back as replacement characters and be lost at
-    // the next save, so such a file is refused rather than opened.
-    const bool byteOrderMark = bytes.startsWith(Utf8ByteOrderMark);
+    // A file that is not UTF-8 comes from an 8-bit system; Windows-1252 reads every byte of
+    // it as a character, so nothing of it is lost on the way through the editor.
+    bool byteOrderMark = bytes.startsWith(Utf8ByteOrderMark);
+    TextEncoding encoding = TextEncoding::Utf8;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = decoder.decode(
         byteOrderMark ? QByteArrayView(bytes).sliced(Utf8ByteOrderMark.size()) : bytes);
-    if (decoder.hasError())
-        return TextFileReadResult::NotUtf8;
+    if (decoder.hasError()) {
+        encoding = TextEncoding::Windows1252;
+        byteOrderMark = false;
+        decoded = decodeWindows1252(bytes);
+    }
 
     format.lineEnd = firstLineEnd(decoded);
     format.byteOrderMark = byteOrderMark;
+    format.encoding = encoding;
+    format.bytes = bytes;
+    format.modelText = PlainTextEditAdapter::toModelText(decoded);
     text = std::move(decoded);
     return TextFileReadResult::Ok;
 }
 
-bool WriteTextFile(const QString &fileName, const QString &modelText, const TextFileFormat &format)
+bool WriteTextFile(const QString &fileName, const QString &modelText, TextFileFormat &format)
 {
-    QString fileText = PlainTextEditAdapter::toEditorText(modelText);
-    if (format.lineEnd != QStringLiteral("\n"))
-        fileText.replace(u'\n', format.lineEnd);
-    QByteArray bytes = fileText.toUtf8();
-    if (format.byteOrderMark)
-        bytes.prepend(Utf8ByteOrderMark);
+    QByteArray bytes;
+    TextEncoding encoding = format.encoding;
+    if (modelText == format.modelText) {
+        bytes = format.bytes;
+    } else {
+        QString fileText = PlainTextEditAdapter::toEditorText(modelText);
+        if (format.lineEnd != QStringLiteral("\n"))
+            fileText.replace(u'\n', format.lineEnd);
+        if (encoding == TextEncoding::Windows1252 && !encodeWindows1252(fileText, bytes))
+            encoding = TextEncoding::Utf8;
+        if (encoding == TextEncoding::Utf8) {
+            bytes = fileText.toUtf8();
+            if (format.byteOrderMark)
+                bytes.prepend(Utf8ByteOrderMark);
+        }
+    }
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // An unfinished QSaveFile removes its temporary file and leaves the target alone.
-    if (file.write(bytes) != bytes.size())
+    if (file.write(bytes) != bytes.size() || !file.commit())
         return false;
-    return file.commit();
+    format.encoding = encoding;
+    format.bytes = bytes;
+    format.modelText = modelText;
+    return true;
 }
 
 QzCodeEditor::QzCodeEditor(QWidget *parent)

@@ -8,44 +8,49 @@
 
 QZ_DECLARE_ERROR(QzCodeEditorError);
 
-// How a text file is stored on disk. Files are UTF-8; a file keeps the line ends it was
-// read with and its byte-order mark, so that saving an unchanged file gives back the same
-// bytes. A new file is written with LF.
+// The encodings a script file is read and written in.
+enum class TextEncoding { Utf8, Windows1252 };
+
+// How a text file is stored on disk. A file that is valid UTF-8 is read as UTF-8, any other as
+// Windows-1252 (the 8-bit text of files written on Windows systems, in which every byte is a
+// character); it is written back in the same encoding, with the line ends of its first line
+// break and its byte-order mark. A new file is UTF-8 with LF.
 struct TextFileFormat
 {
     QString lineEnd = QStringLiteral("\n");
     bool byteOrderMark = false;
+    TextEncoding encoding = TextEncoding::Utf8;
+    // The file's bytes as last read or written, and their text in the CR LF model: a save of
+    // that same text writes exactly these bytes, so a file opened and saved unchanged keeps
+    // every byte, whatever line ends it mixes.
+    QByteArray bytes;
+    QString modelText;
 };
 
 // Why a text file could not be read.
-enum class TextFileReadResult { Ok, CannotOpen, NotUtf8 };
+enum class TextFileReadResult { Ok, CannotOpen };
 
 // Reads the whole file. On success text holds it with the line ends as found (any of CR LF,
 // LF or CR, which the edit adapter takes as they are) and format says how to write it back.
 // On failure text and format are left as they were.
 TextFileReadResult ReadTextFile(const QString &fileName, QString &text, TextFileFormat &format);
 
-// Reads the whole file as ReadTextFile does, raising ErrorClass "Cannot open file %s" (or
-// "Cannot open file %s: it is not UTF-8 text") when it cannot.
+// Reads the whole file as ReadTextFile does, raising ErrorClass "Cannot open file %s" when it
+// cannot.
 template<class ErrorClass>
 QString ReadTextFileOrRaise(const QString &fileName, TextFileFormat &format)
 {
     QString text;
-    switch (ReadTextFile(fileName, text, format)) {
-    case TextFileReadResult::Ok:
-        break;
-    case TextFileReadResult::CannotOpen:
+    if (ReadTextFile(fileName, text, format) != TextFileReadResult::Ok)
         RaiseErrorFmt<ErrorClass>(QStringLiteral("Cannot open file %s"), {fileName});
-    case TextFileReadResult::NotUtf8:
-        RaiseErrorFmt<ErrorClass>(QStringLiteral("Cannot open file %s: it is not UTF-8 text"),
-                                  {fileName});
-    }
     return text;
 }
 
-// Writes text of the CR LF model with the line ends of format. The file is replaced only
-// when the new contents are complete on disk: on failure the old file stays whole.
-bool WriteTextFile(const QString &fileName, const QString &modelText, const TextFileFormat &format);
+// Writes text of the CR LF model in the encoding and with the line ends of format. Text that
+// Windows-1252 cannot hold is written as UTF-8 rather than lose characters, and format then
+// says UTF-8 from here on. The file is replaced only when the new contents are complete on
+// disk: on failure the old file stays whole and format is left as it was.
+bool WriteTextFile(const QString &fileName, const QString &modelText, TextFileFormat &format);
 
 // A plain-text editor set up for code: a fixed-pitch font, tabs and line breaks typed into
 // the text, no word wrap and a tab size of its own. It can be bound to a file, which it

@@ -418,18 +418,31 @@ void QzEditTab::LoadFromFile(const QString &name)
     Named(name);
     if (m_editor && m_editor->OnFileOpen)
         m_editor->OnFileOpen(m_editor, FullName());
-    ReportInfo(QStringLiteral("Loaded %s"), {name});
+    if (m_format.encoding == TextEncoding::Windows1252)
+        ReportInfo(QStringLiteral("Loaded %s as Windows-1252 text"), {name});
+    else
+        ReportInfo(QStringLiteral("Loaded %s"), {name});
 }
 
 void QzEditTab::SaveToFile(const QString &name)
 {
+    const TextEncoding before = m_format.encoding;
     if (!WriteTextFile(name, FEdit->Control().text(), m_format))
         RaiseErrorFmt<QzTabbedEditorError>(QStringLiteral("Cannot create file %s"), {name});
     FEdit->FChanged = false;
     Named(name);
     if (m_editor && m_editor->OnFileSave)
         m_editor->OnFileSave(m_editor, FullName());
-    ReportInfo(QStringLiteral("Saved %s"), {name});
+    // The user learns of a file that changed its encoding: other programs may read it as
+    // Windows-1252 still.
+    if (m_format.encoding != before)
+        ReportInfo(QStringLiteral("Saved %s as UTF-8 text: Windows-1252 cannot hold all of its "
+                                  "characters"),
+                   {name});
+    else if (m_format.encoding == TextEncoding::Windows1252)
+        ReportInfo(QStringLiteral("Saved %s as Windows-1252 text"), {name});
+    else
+        ReportInfo(QStringLiteral("Saved %s"), {name});
 }
 
 void QzEditTab::Named(const QString &name)

@@ -160,13 +160,16 @@ public:
     QString FullName() const { return FDir + FFileName; }
     bool IsUntitled() const;
 
-    // Replaces the memo's text with the file's (UTF-8) and names the tab after it. Raises
-    // QzTabbedEditorError "Cannot open file %s"; the tab is then left as it was.
+    // Replaces the memo's text with the file's (UTF-8, else Windows-1252, which the status
+    // bar then names) and names the tab after it. Raises QzTabbedEditorError "Cannot open
+    // file %s"; the tab is then left as it was.
     void LoadFromFile(const QString &name);
-    // Writes the memo's text with the line ends the tab's file was read with (LF for text
-    // that never came from a file), through a temporary file that replaces the old one only
-    // when complete. Raises QzTabbedEditorError "Cannot create file %s"; the old file, the
-    // tab's names and FChanged are then left as they were.
+    // Writes the memo's text in the encoding and with the line ends the tab's file was read
+    // with (UTF-8 and LF for text that never came from a file; unchanged text as the very
+    // bytes read), through a temporary file that replaces the old one only when complete.
+    // Text that Windows-1252 cannot hold is saved as UTF-8, and the status bar says so.
+    // Raises QzTabbedEditorError "Cannot create file %s"; the old file, the tab's names and
+    // FChanged are then left as they were.
     void SaveToFile(const QString &name);
 
 private:

@@ -83,7 +83,14 @@ QzSetting::QzSetting(const QString &name, const QString &value, bool transient)
 std::unique_ptr<QzSetting> QzSetting::CreateFromIni(const QString &name, const ::IniFile &iniFile,
                                                     const QString &section)
 {
-    auto setting = std::make_unique<QzSetting>(name, iniFile.readString(section, name), false);
+    return CreateFromIni(name, iniFile.read(), section);
+}
+
+std::unique_ptr<QzSetting>
+QzSetting::CreateFromIni(const QString &name, const IniDocument &document, const QString &section)
+{
+    auto setting
+        = std::make_unique<QzSetting>(name, document.readString(section, name, QString()), false);
     setting->Modified = false;
     return setting;
 }
@@ -166,12 +173,14 @@ void QzSettings::Open(const QString &fileName, const QString &section)
 void QzSettings::Load()
 {
     Precondition(IniFile != nullptr, QStringLiteral("No .INI file specified"));
-    const QStringList keys = IniFile->readSectionKeys(Section);
+    // The file is read once for all its keys, not once for each.
+    const IniDocument document = IniFile->read();
+    const QStringList keys = document.readSectionKeys(Section);
     for (const QString &key : keys) {
         if (IsBlank(key))
             continue;
         remove(key);
-        insert(QzSetting::CreateFromIni(key, *IniFile, Section));
+        insert(QzSetting::CreateFromIni(key, document, Section));
     }
 }
 

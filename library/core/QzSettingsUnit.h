@@ -21,6 +21,9 @@ public:
     static std::unique_ptr<QzSetting> CreateFromIni(const QString &name,
                                                     const ::IniFile &iniFile,
                                                     const QString &section);
+    // The same from a file already read, for a load that reads many settings of it.
+    static std::unique_ptr<QzSetting>
+    CreateFromIni(const QString &name, const IniDocument &document, const QString &section);
 
     // Writes the setting when it is stored and clears Modified; a transient one is left alone.
     void Save(::IniFile &iniFile, const QString &section);

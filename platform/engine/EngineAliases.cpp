@@ -91,12 +91,16 @@ QList<EngineAlias> EngineAliases::load()
         if (!writeDefaultFile(fileName, alias))
             return {alias};
     }
-    const IniFile file(fileName);
+    // One read and parse of the file serves every alias: a file of many aliases loads in time
+    // that grows with its size, not with its size times the number of aliases.
+    const IniDocument file = IniFile(fileName).read();
     QList<EngineAlias> aliases;
-    for (const QString &section : file.readSections()) {
+    const QList<IniSection> sections = file.readAllSections();
+    aliases.reserve(sections.size());
+    for (const IniSection &section : sections) {
         EngineAlias alias;
-        alias.name = section.trimmed();
-        alias.parameters = file.readSectionEntries(section);
+        alias.name = section.name.trimmed();
+        alias.parameters = section.entries;
         alias.typeName = alias.parameter(TypeKey).toUpper();
         alias.fileName = fileName;
         aliases.append(alias);

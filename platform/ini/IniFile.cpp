@@ -7,11 +7,25 @@
 #include <QStringDecoder>
 
 #include <functional>
-#include <set>
 
 namespace {
 
 const QByteArray ByteOrderMark("\xEF\xBB\xBF");
+
+// The line end found between end and next; the lines share these few texts rather than each
+// holding a copy of its own.
+const QByteArray &lineEnding(const QByteArray &bytes, qsizetype end, qsizetype next)
+{
+    static const QByteArray none;
+    static const QByteArray crLf("\r\n");
+    static const QByteArray lf("\n");
+    static const QByteArray cr("\r");
+    if (next - end == 2)
+        return crLf;
+    if (next == end)
+        return none;
+    return bytes.at(end) == '\n' ? lf : cr;
+}
 
 // The profile-file rules count every code up to the space as a blank, control codes included.
 bool isBlank(char c)
@@ -19,7 +33,7 @@ bool isBlank(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
-QByteArray TrimBlanks(const QByteArray &bytes)
+QByteArrayView TrimBlanks(QByteArrayView bytes)
 {
     qsizetype begin = 0;
     qsizetype end = bytes.size();
@@ -27,13 +41,15 @@ QByteArray TrimBlanks(const QByteArray &bytes)
         ++begin;
     while (end > begin && isBlank(bytes.at(end - 1)))
         --end;
-    return bytes.mid(begin, end - begin);
+    return bytes.sliced(begin, end - begin);
 }
 
 // QString::fromUtf8 drops a byte order mark at the start of what it decodes. Inside a line the
 // mark is text like any other; dropping it would leave the blanks behind it untrimmed.
-QString decode(const QByteArray &bytes)
+QString decode(QByteArrayView bytes)
 {
+    if (!bytes.startsWith(QByteArrayView(ByteOrderMark)))
+        return QString::fromUtf8(bytes);
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless
                                | QStringDecoder::Flag::ConvertInitialBom);
@@ -50,6 +66,15 @@ QString cutValue(const QString &value)
     if (value.at(length - 1).isHighSurrogate())
         --length;
     return value.left(length);
+}
+
+// Profile files let a value keep blanks at its ends by enclosing it in double quotes, which
+// the reader removes; a value such as "a" "b" loses its outer pair like any other.
+QString unquoted(const QString &value)
+{
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        return value.mid(1, value.size() - 2);
+    return value;
 }
 
 bool holdsLineBreak(const QString &text)
@@ -140,10 +165,21 @@ IniFile::IniFile(const QString &fileName)
     : m_fileName(fileName)
 { }
 
+IniDocument IniFile::read() const
+{
+    return readDocument(m_fileName);
+}
+
 QString IniFile::readString(const QString &section, const QString &key,
                             const QString &defaultValue) const
 {
     return readDocument(m_fileName).readString(section, key, defaultValue);
+}
+
+QString IniFile::readWholeString(const QString &section, const QString &key,
+                                 const QString &defaultValue) const
+{
+    return readDocument(m_fileName).readWholeString(section, key, defaultValue);
 }
 
 QStringList IniFile::readSectionKeys(const QString &section) const
@@ -195,8 +231,14 @@ void IniFile::replaceSection(const QString &section, const IniEntries &entries)
                 [&](IniDocument &document) { document.replaceSection(section, entries); });
 }
 
-IniDocument::IniDocument(const QByteArray &bytes)
+IniDocument::IniDocument(const QByteArray &given)
+    : m_source(given.constData(), given.size())
 {
+    // The lines read refer to their bytes in m_source, which this document owns (a copy of
+    // what it was given, which may itself refer to memory the caller frees) and never
+    // changes; a line that an edit changes gets bytes of its own. Copies of the document
+    // share m_source, so the bytes live as long as any line that refers to them.
+    const QByteArray &bytes = m_source;
     // The mark is kept apart so that the first line reads as the section header it is, and
     // goes back to the start of the file whatever happens to that line.
     qsizetype start = 0;
@@ -205,6 +247,7 @@ IniDocument::IniDocument(const QByteArray &bytes)
         start = ByteOrderMark.size();
     }
     const qsizetype size = bytes.size();
+    m_lines.reserve(bytes.count('\n') + 1);
     while (start < size) {
         qsizetype end = start;
         while (end < size && bytes.at(end) != '\r' && bytes.at(end) != '\n')
@@ -212,10 +255,11 @@ IniDocument::IniDocument(const QByteArray &bytes)
         qsizetype next = end;
         if (end < size)
             next += (bytes.at(end) == '\r' && end + 1 < size && bytes.at(end + 1) == '\n') ? 2 : 1;
-        const QByteArray ending = bytes.mid(end, next - end);
+        const QByteArray &ending = lineEnding(bytes, end, next);
         if (m_newline.isEmpty())
             m_newline = ending;
-        m_lines.append(makeLine(bytes.mid(start, end - start), ending));
+        m_lines.append(
+            makeLine(QByteArray::fromRawData(bytes.constData() + start, end - start), ending));
         start = next;
     }
     if (m_newline.isEmpty())
@@ -233,21 +277,34 @@ QByteArray IniDocument::bytes() const
 QString IniDocument::readString(const QString &section, const QString &key,
                                 const QString &defaultValue, bool *found) const
 {
+    const Line *line = findValue(section, key);
     if (found)
-        *found = false;
+        *found = line != nullptr;
+    return line ? cutValue(unquoted(line->value)) : defaultValue;
+}
+
+QString IniDocument::readWholeString(const QString &section, const QString &key,
+                                     const QString &defaultValue, bool *found) const
+{
+    const Line *line = findValue(section, key);
+    if (found)
+        *found = line != nullptr;
+    return line ? unquoted(line->value) : defaultValue;
+}
+
+const IniDocument::Line *IniDocument::findValue(const QString &section, const QString &key) const
+{
+    indexSections();
     const qsizetype header = findSection(TrimBlanks(section));
     if (header < 0)
-        return defaultValue;
+        return nullptr;
     const qsizetype line = findKey(header, TrimBlanks(key));
-    if (line < 0)
-        return defaultValue;
-    if (found)
-        *found = true;
-    return cutValue(m_lines.at(line).value);
+    return line < 0 ? nullptr : &m_lines.at(line);
 }
 
 QStringList IniDocument::readSectionKeys(const QString &section) const
 {
+    indexSections();
     QStringList keys;
     const qsizetype header = findSection(TrimBlanks(section));
     if (header < 0)
@@ -269,10 +326,14 @@ QStringList IniDocument::readSectionKeys(const QString &section) const
 
 IniEntries IniDocument::readSectionEntries(const QString &section) const
 {
-    IniEntries entries;
+    indexSections();
     const qsizetype header = findSection(TrimBlanks(section));
-    if (header < 0)
-        return entries;
+    return header < 0 ? IniEntries() : entriesFrom(header);
+}
+
+IniEntries IniDocument::entriesFrom(qsizetype header) const
+{
+    IniEntries entries;
     for (qsizetype i = header + 1, end = sectionEnd(header); i < end; ++i) {
         const Line &line = m_lines.at(i);
         if (line.kind == LineKind::Key)
@@ -284,22 +345,33 @@ IniEntries IniDocument::readSectionEntries(const QString &section) const
 QStringList IniDocument::readSections() const
 {
     // A section that appears twice is one section (its first place counts), so it is named once.
+    indexSections();
     QStringList sections;
-    std::set<QString, TextIgnoringCaseLess> seen;
-    for (const Line &line : m_lines) {
-        if (line.kind == LineKind::Section && seen.insert(line.name).second)
-            sections.append(line.name);
-    }
+    sections.reserve(m_sectionIndex->headers.size());
+    for (const qsizetype header : m_sectionIndex->headers)
+        sections.append(m_lines.at(header).name);
+    return sections;
+}
+
+QList<IniSection> IniDocument::readAllSections() const
+{
+    indexSections();
+    QList<IniSection> sections;
+    sections.reserve(m_sectionIndex->headers.size());
+    for (const qsizetype header : m_sectionIndex->headers)
+        sections.append({m_lines.at(header).name, entriesFrom(header)});
     return sections;
 }
 
 bool IniDocument::sectionExists(const QString &section) const
 {
+    indexSections();
     return findSection(TrimBlanks(section)) >= 0;
 }
 
 void IniDocument::writeString(const QString &section, const QString &key, const QString &value)
 {
+    dropIndex();
     const QString sectionName = TrimBlanks(section);
     const QString keyName = TrimBlanks(key);
     checkSectionName(section, sectionName);
@@ -327,6 +399,7 @@ void IniDocument::writeString(const QString &section, const QString &key, const 
 
 bool IniDocument::deleteKey(const QString &section, const QString &key)
 {
+    dropIndex();
     const qsizetype header = findSection(TrimBlanks(section));
     if (header < 0)
         return false;
@@ -339,6 +412,7 @@ bool IniDocument::deleteKey(const QString &section, const QString &key)
 
 bool IniDocument::eraseSection(const QString &section)
 {
+    dropIndex();
     const qsizetype header = findSection(TrimBlanks(section));
     if (header < 0)
         return false;
@@ -348,6 +422,7 @@ bool IniDocument::eraseSection(const QString &section)
 
 void IniDocument::replaceSection(const QString &section, const IniEntries &entries)
 {
+    dropIndex();
     const QString sectionName = TrimBlanks(section);
     checkSectionName(section, sectionName);
     QList<QByteArray> newLines;
@@ -390,27 +465,70 @@ IniDocument::Line IniDocument::makeLine(const QByteArray &raw, const QByteArray 
     Line line;
     line.raw = raw;
     line.ending = ending;
-    const QByteArray text = TrimBlanks(raw);
+    const QByteArrayView text = TrimBlanks(QByteArrayView(raw));
     if (text.startsWith('[')) {
         line.kind = LineKind::Section;
         const qsizetype close = text.indexOf(']', 1);
-        line.name = decode(TrimBlanks(close < 0 ? text.mid(1) : text.mid(1, close - 1)));
+        line.name = decode(TrimBlanks(close < 0 ? text.sliced(1) : text.sliced(1, close - 1)));
     } else if (text.startsWith(';')) {
         line.kind = LineKind::Comment;
     } else if (const qsizetype equals = raw.indexOf('='); equals >= 0) {
-        const QByteArray name = TrimBlanks(raw.left(equals));
+        const QByteArrayView name = TrimBlanks(QByteArrayView(raw).first(equals));
         // A line with nothing before "=" names no key that could ever be read or written.
         if (!name.isEmpty()) {
             line.kind = LineKind::Key;
             line.name = decode(name);
-            line.value = decode(TrimBlanks(raw.mid(equals + 1)));
+            line.value = decode(TrimBlanks(QByteArrayView(raw).sliced(equals + 1)));
         }
     }
     return line;
 }
 
+void IniDocument::indexSections() const
+{
+    if (m_sectionIndex)
+        return;
+    auto index = std::make_shared<SectionIndex>();
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line &line = m_lines.at(i);
+        if (line.kind == LineKind::Section) {
+            const QString name = FoldedText(line.name);
+            if (!index->byName.contains(name)) {
+                index->byName.insert(name, i);
+                index->headers.append(i);
+            }
+        }
+    }
+    m_sectionIndex = std::move(index);
+}
+
+const IniDocument::KeyIndex &IniDocument::keyIndex(qsizetype header) const
+{
+    auto found = m_keyIndexes.constFind(header);
+    if (found != m_keyIndexes.constEnd())
+        return *found;
+    KeyIndex index;
+    for (qsizetype i = header + 1, end = sectionEnd(header); i < end; ++i) {
+        const Line &line = m_lines.at(i);
+        if (line.kind == LineKind::Key) {
+            const QString name = FoldedText(line.name);
+            if (!index.contains(name))
+                index.insert(name, i);
+        }
+    }
+    return *m_keyIndexes.insert(header, index);
+}
+
+void IniDocument::dropIndex()
+{
+    m_sectionIndex.reset();
+    m_keyIndexes.clear();
+}
+
 qsizetype IniDocument::findSection(const QString &section) const
 {
+    if (m_sectionIndex)
+        return m_sectionIndex->byName.value(FoldedText(section), -1);
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const Line &line = m_lines.at(i);
         if (line.kind == LineKind::Section && SameTextIgnoringCase(line.name, section))
@@ -430,6 +548,8 @@ qsizetype IniDocument::sectionEnd(qsizetype header) const
 
 qsizetype IniDocument::findKey(qsizetype header, const QString &key) const
 {
+    if (m_sectionIndex)
+        return keyIndex(header).value(FoldedText(key), -1);
     for (qsizetype i = header + 1, end = sectionEnd(header); i < end; ++i) {
         const Line &line = m_lines.at(i);
         if (line.kind == LineKind::Key && SameTextIgnoringCase(line.name, key))

@@ -3,10 +3,13 @@
 #include "Exception.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // A write of an INI file that the system refused: "Unable to write to <path>".
 class EIniFileException : public Exception
@@ -18,16 +21,25 @@ public:
 using IniEntry = QPair<QString, QString>; // key, value
 using IniEntries = QList<IniEntry>;
 
+struct IniSection
+{
+    QString name;
+    IniEntries entries;
+};
+
 // A Windows-style profile file: sections begin with "[name]", their lines are
 // "key=value". Section and key names compare without letter case. A missing file or
 // section reads as empty. Every call reads the file anew, so keys that another process
-// wrote meanwhile survive a write; a write changes only the lines it must, keeps every
-// other byte (comments, order, line ends, text that is not UTF-8), and replaces the file
-// through a temporary file and a rename, so it is never left half-written. Names given are
-// trimmed like the names in the file; where the file holds a section or a key twice, the
-// first one is read and written. A name or value that would change the file's structure
-// (an empty name, "[", "]" or "=" in a name, a key beginning with ";", a line break
+// wrote meanwhile survive a write, and nothing is cached that could go stale; a load that
+// reads many sections or keys takes the file once through read() and reads the document; a write
+// changes only the lines it must, keeps every other byte (comments, order, line ends, text that is
+// not UTF-8), and replaces the file through a temporary file and a rename, so it is never left
+// half-written. Names given are trimmed like the names in the file; where the file holds a section
+// or a key twice, the first one is read and written. A name or value that would change the file's
+// structure (an empty name, "[", "]" or "=" in a name, a key beginning with ";", a line break
 // anywhere) is refused with EIniFileException and nothing is written.
+class IniDocument;
+
 class IniFile
 {
 public:
@@ -40,9 +52,17 @@ public:
 
     const QString &fileName() const { return m_fileName; }
 
-    // The value trimmed and cut at MaxValueLength; defaultValue when the key is missing.
+    // The file as it is now, read and parsed once; a missing or unreadable file gives an
+    // empty document. Its reads answer as this class's do.
+    IniDocument read() const;
+
+    // The value trimmed, without one pair of double quotes that encloses all of it, and cut
+    // at MaxValueLength; defaultValue when the key is missing.
     QString readString(const QString &section, const QString &key,
                        const QString &defaultValue = QString()) const;
+    // As readString, but the value whole, however long it is.
+    QString readWholeString(const QString &section, const QString &key,
+                            const QString &defaultValue = QString()) const;
     // The section's keys in file order, through the KeyListBufferSize limit; a key that the
     // section holds twice is listed twice.
     QStringList readSectionKeys(const QString &section) const;
@@ -71,8 +91,10 @@ private:
     QString m_fileName;
 };
 
-// The parser and editor behind IniFile, working on the bytes of a file in memory. Kept
-// public for tests and the fuzzer; IniFile reads and writes through it.
+// The parser and editor behind IniFile, working on the bytes of a file in memory; IniFile
+// reads and writes through it. A document that IniFile::read gave serves a load that reads
+// many sections or keys: its first read indexes the sections and keys, so each later read
+// costs the size of what it returns, not of the file.
 class IniDocument
 {
 public:
@@ -82,9 +104,14 @@ public:
 
     QString readString(const QString &section, const QString &key, const QString &defaultValue,
                        bool *found = nullptr) const;
+    QString readWholeString(const QString &section, const QString &key, const QString &defaultValue,
+                            bool *found = nullptr) const;
     QStringList readSectionKeys(const QString &section) const;
     IniEntries readSectionEntries(const QString &section) const;
     QStringList readSections() const;
+    // Every section as readSections names it, with its readSectionEntries: a whole load in
+    // one pass.
+    QList<IniSection> readAllSections() const;
     bool sectionExists(const QString &section) const;
 
     void writeString(const QString &section, const QString &key, const QString &value);
@@ -104,15 +131,34 @@ private:
         QString value; // a key's value, trimmed
     };
 
+    // Where each section (by its folded name) first stands, and each key of a section: built
+    // by the first read that needs them (the keys one section at a time), dropped by every
+    // edit, which searches the lines.
+    struct SectionIndex
+    {
+        QHash<QString, qsizetype> byName;
+        QList<qsizetype> headers; // the first header of each section, in file order
+    };
+    using KeyIndex = QHash<QString, qsizetype>; // by folded name
+
     static Line makeLine(const QByteArray &raw, const QByteArray &ending);
+    const Line *findValue(const QString &section, const QString &key) const;
+    void indexSections() const;
+    const KeyIndex &keyIndex(qsizetype header) const;
+    void dropIndex();
     qsizetype findSection(const QString &section) const;
     qsizetype sectionEnd(qsizetype header) const;
+    IniEntries entriesFrom(qsizetype header) const;
     qsizetype findKey(qsizetype header, const QString &key) const;
     qsizetype lastKeyLine(qsizetype header) const;
     void insertLine(qsizetype at, const QByteArray &raw);
     void appendSection(const QString &section);
 
+    QByteArray m_source;
     QByteArray m_byteOrderMark;
     QList<Line> m_lines;
     QByteArray m_newline;
+    // Shared between copies: an index is never changed, only replaced.
+    mutable std::shared_ptr<const SectionIndex> m_sectionIndex;
+    mutable QHash<qsizetype, KeyIndex> m_keyIndexes; // by the section's header line
 };

@@ -96,6 +96,11 @@ struct HandOff
     QString output;
 };
 
+void PrintTo(const HandOff &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class AlreadyRunningHandOffTest : public AlreadyRunningTest,
                                   public ::testing::WithParamInterface<HandOff>
 {

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -728,6 +729,8 @@ TEST_F(PrintFixture, TheDialogShowsTheSettingsAndItsStyleList)
         EXPECT_FALSE(form.BoldCB->isChecked());
         EXPECT_TRUE(form.ItalicCB->isChecked());
         EXPECT_FALSE(form.UnderlineCB->isChecked());
+        // Nothing is greyed out: the styles can be edited with syntax printing off.
+        EXPECT_TRUE(form.SPSBox->isEnabled());
         EXPECT_TRUE(form.PrintButton->isDefault());
         EXPECT_EQ(form.LPTR->TopMargin(), 4);
         EXPECT_EQ(form.LPTR->BottomMargin(), 3);

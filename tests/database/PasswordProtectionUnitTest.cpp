@@ -7,9 +7,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "TestErrors.h"
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include <thread>
 #include <vector>
@@ -35,6 +43,11 @@ protected:
 
     QTemporaryDir dir;
 };
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // The sealed text with one character of its Base64 part replaced by another Base64 character.
 QString altered(const QString &sealed, qsizetype offsetFromEnd)
@@ -155,31 +168,62 @@ TEST_F(PasswordProtectionTest, AValueWithoutTheMarkIsAPlainPassword)
     EXPECT_FALSE(QFile::exists(keyFile()));
 }
 
+// Each way a key file can be unsafe or no key at all: sealing refuses it with the reason, and
+// a value sealed with the good key reads as empty through it.
 TEST_F(PasswordProtectionTest, AnUnsafeKeyFileIsRefused)
 {
     const QString sealed = ProtectPassword(QStringLiteral("tiger"), keyFile());
-    ASSERT_EQ(::chmod(QFile::encodeName(keyFile()).constData(), 0644), 0);
-    EXPECT_EQ(UnprotectPassword(sealed, keyFile()), QString());
-    EXPECT_THROW(ProtectPassword(QStringLiteral("tiger"), keyFile()), PasswordProtectionError);
-    ASSERT_EQ(::chmod(QFile::encodeName(keyFile()).constData(), 0600), 0);
+    const QByteArray good = readAll(keyFile());
+    const QString candidate = path(QStringLiteral("candidate.key"));
+    const auto copyWithMode = [&](mode_t mode) {
+        writeAll(candidate, good);
+        ASSERT_EQ(::chmod(QFile::encodeName(candidate).constData(), mode), 0);
+    };
+    const QString others = QStringLiteral("other users can read or change it");
+    const struct
+    {
+        const char *name;
+        std::function<void()> make;
+        QString why;
+    } cases[] = {
+        {"readable by all", [&] { copyWithMode(0644); }, others},
+        {"readable by its group", [&] { copyWithMode(0640); }, others},
+        {"writable by its group", [&] { copyWithMode(0620); }, others},
+        {"readable by others only", [&] { copyWithMode(0604); }, others},
+        // A link could hand us a key that someone else placed.
+        {"a symbolic link", [&] { ASSERT_TRUE(QFile::link(keyFile(), candidate)); },
+         systemError(ELOOP)},
+        {"not a key's size",
+         [&] {
+             writeAll(candidate, "not a key");
+             ASSERT_EQ(::chmod(QFile::encodeName(candidate).constData(), 0600), 0);
+         },
+         QStringLiteral("it is not a key of this program")},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(candidate)); },
+         QStringLiteral("it is not a regular file")},
+        // Opening a named pipe for reading waits for a writer that never comes, unless the
+        // open does not block.
+        {"a named pipe",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(candidate).constData(), 0600), 0); },
+         QStringLiteral("it is not a regular file")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        // A hang would otherwise stop the whole test program without a word.
+        ::alarm(20);
+        EXPECT_EQ(UnprotectPassword(sealed, candidate), QString());
+        EXPECT_EQ(errorOf<PasswordProtectionError>(
+                      [&] { ProtectPassword(QStringLiteral("tiger"), candidate); }),
+                  QStringLiteral("Cannot protect the password with the key file %1: %2")
+                      .arg(candidate, c.why));
+        ::alarm(0);
+        if (QFileInfo(candidate).isDir())
+            QDir().rmdir(candidate);
+        else
+            QFile::remove(candidate);
+    }
     EXPECT_EQ(UnprotectPassword(sealed, keyFile()), "tiger");
-
-    // A link could hand us a key that someone else placed.
-    const QString link = path(QStringLiteral("link.key"));
-    ASSERT_TRUE(QFile::link(keyFile(), link));
-    EXPECT_EQ(UnprotectPassword(sealed, link), QString());
-    EXPECT_THROW(ProtectPassword(QStringLiteral("tiger"), link), PasswordProtectionError);
-
-    const QString wrongSize = path(QStringLiteral("short.key"));
-    QFile file(wrongSize);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a key");
-    file.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(wrongSize).constData(), 0600), 0);
-    EXPECT_THROW(ProtectPassword(QStringLiteral("tiger"), wrongSize), PasswordProtectionError);
-
-    EXPECT_THROW(ProtectPassword(QStringLiteral("tiger"), dir.path()), PasswordProtectionError)
-        << "a folder is no key";
 }
 
 TEST_F(PasswordProtectionTest, WhatIsStoredSurvivesTheSettingsFileOrIsRefused)

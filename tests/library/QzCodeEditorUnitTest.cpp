@@ -108,10 +108,9 @@ TEST_F(CodeEditorTest, AFileThatCannotBeReadChangesNothing)
         QString message;
     };
     const QString missing = dir.filePath("missing.txt");
-    const QString latin1 = writeFile("latin1.txt", "caf\xe9");
     const Case cases[] = {
         {"missing", missing, "Cannot open file " + missing},
-        {"not UTF-8", latin1, "Cannot open file " + latin1 + ": it is not UTF-8 text"},
+        {"a folder", dir.path(), "Cannot open file " + dir.path()},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(errorOf<QzCodeEditorError>([&] { editor.setFilename(c.fileName); }), c.message)

@@ -75,6 +75,13 @@ protected:
 
     // Typing into the active memo, as the user does.
     void type(const QString &text) const { QTest::keyClicks(editor->ActiveEdit(), text); }
+    // Typing characters that no key of the test's keyboard has, as an input method types them.
+    void typeCharacters(const QString &text) const
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, editor->ActiveEdit(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
 
     QString shownMessage() const { return statusBar->text().trimmed(); }
 
@@ -326,13 +333,10 @@ TEST_F(TabbedEditorTest, AFileThatCannotBeOpenedLeavesNoTabBehind)
         QString fileName;
         QString message;
     };
-    writeFile("latin1.sql", "caf\xe9");
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
     const Case cases[] = {
         {"missing", path("missing.sql"), "Cannot open file " + path("missing.sql")},
         {"a folder", path("folder"), "Cannot open file " + path("folder")},
-        {"not UTF-8", path("latin1.sql"),
-         "Cannot open file " + path("latin1.sql") + ": it is not UTF-8 text"},
     };
     for (const Case &c : cases) {
         QzTabbedEditor fresh;
@@ -384,6 +388,72 @@ TEST_F(TabbedEditorTest, ADestroyedDialogCountsAsNotSet)
 
 // ---- Files on disk: encoding and line ends -----------------------------------------------
 
+// Every byte but CR, whose lone occurrence a changed text writes back as the file's LF, in a
+// file that is no UTF-8: each reads as its Windows-1252 character and writes back as itself.
+TEST_F(TabbedEditorTest, AnEightBitFileIsReadAndWrittenAsWindows1252)
+{
+    QByteArray bytes;
+    for (int code = 0; code < 256; ++code) {
+        if (code != '\r')
+            bytes += char(code);
+    }
+    const QString name = writeFile("windows.sql", bytes);
+    editor->OpenFile(name);
+    EXPECT_EQ(shownMessage(), "Loaded " + name + " as Windows-1252 text");
+    const QString text = editor->ActiveEdit()->Control().text();
+    const auto at = [&](int code) {
+        return text.at(code - (code > '\r' ? 1 : 0) + 1);
+    };
+    EXPECT_EQ(at(0x41), u'A');
+    EXPECT_EQ(at(0x80), QChar(0x20AC)) << "euro sign";
+    EXPECT_EQ(at(0x81), QChar(0x0081)) << "an unassigned code reads as its control character";
+    EXPECT_EQ(at(0x8C), QChar(0x0152)) << "OE ligature";
+    EXPECT_EQ(at(0x93), QChar(0x201C)) << "left double quotation mark";
+    EXPECT_EQ(at(0x9F), QChar(0x0178)) << "Y with diaeresis";
+    EXPECT_EQ(at(0xA0), QChar(0x00A0));
+    EXPECT_EQ(at(0xE9), QChar(0x00E9));
+    EXPECT_EQ(at(0xFF), QChar(0x00FF));
+
+    editor->Save();
+    EXPECT_EQ(readBytes(name), bytes);
+    EXPECT_EQ(shownMessage(), "Saved " + name + " as Windows-1252 text");
+
+    editor->ActiveEdit()->moveCursor(QTextCursor::End);
+    typeCharacters(QString::fromUtf8("€é"));
+    editor->Save();
+    EXPECT_EQ(readBytes(name), bytes + "\x80\xe9") << "the tab keeps the file's encoding";
+    EXPECT_EQ(shownMessage(), "Saved " + name + " as Windows-1252 text");
+
+    const QString copy = path("copy.sql");
+    editor->SaveAsFile(copy);
+    EXPECT_EQ(readBytes(copy), bytes + "\x80\xe9") << "and keeps it under another name";
+}
+
+// Nothing typed is lost to an encoding that cannot hold it: the file becomes UTF-8, and the
+// user is told.
+TEST_F(TabbedEditorTest, TextThatWindows1252CannotHoldIsSavedAsUtf8)
+{
+    const QString name = writeFile("windows.sql", "select 'caf\xe9';\r\n");
+    editor->OpenFile(name);
+    editor->ActiveEdit()->moveCursor(QTextCursor::End);
+    typeCharacters(QString::fromUtf8("-- Łódź ☃"));
+    editor->Save();
+    EXPECT_EQ(readBytes(name), QString::fromUtf8("select 'café';\r\n-- Łódź ☃").toUtf8());
+    EXPECT_EQ(shownMessage(),
+              "Saved " + name + " as UTF-8 text: Windows-1252 cannot hold all of its characters");
+
+    editor->ActiveEdit()->moveCursor(QTextCursor::End);
+    type(QStringLiteral("!"));
+    editor->Save();
+    EXPECT_EQ(shownMessage(), "Saved " + name) << "the tab is UTF-8 from then on";
+    EXPECT_EQ(readBytes(name), QString::fromUtf8("select 'café';\r\n-- Łódź ☃!").toUtf8());
+
+    QzTabbedEditor fresh;
+    fresh.OpenFile(name);
+    EXPECT_EQ(fresh.ActiveEdit()->Control().text(),
+              QString::fromUtf8("select 'café';\r\n-- Łódź ☃!"));
+}
+
 TEST_F(TabbedEditorTest, AFileKeepsItsLineEndsAndEncoding)
 {
     struct Case
@@ -401,6 +471,12 @@ TEST_F(TabbedEditorTest, AFileKeepsItsLineEndsAndEncoding)
         {"UTF-8 beyond Latin-1", "\xE2\x82\xAC \xF0\x9F\x90\x98\n",
          "\xE2\x82\xAC \xF0\x9F\x90\x98\n\n"},
         {"empty", "", "\n"},
+        {"mixed line ends", "a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
+        {"Windows-1252", "caf\xe9\r\n", "caf\xe9\r\n\r\n"},
+        {"Windows-1252 with mixed line ends", "\x93q\x94\n\xe9\r\n", "\x93q\x94\n\xe9\n\n"},
+        {"byte-order mark before text that is not UTF-8", "\xEF\xBB\xBF\xe9\r\n",
+         "\xEF\xBB\xBF\xe9\r\n\r\n"},
+        {"a zero byte", QByteArray("a\0b\n", 4), QByteArray("a\0b\n\n", 5)},
     };
     for (const Case &c : cases) {
         const QString name = writeFile("kept.sql", c.bytes);

@@ -1,7 +1,9 @@
 #include "IniFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -89,6 +91,13 @@ const ReadCase readCases[] = {
     {"MissingSection", "[S]\nk=x\n", "T", "k", false, "default"},
     {"MissingKey", "[S]\nk=x\n", "S", "j", false, "default"},
     {"EmptyDocument", "", "S", "k", false, "default"},
+    {"EnclosingQuotesRemoved", "[S]\nk = \" a=b \" \n", "S", "k", true, " a=b "},
+    {"OnlyOnePairOfQuotesRemoved", "[S]\nk=\"\"x\"\"\n", "S", "k", true, "\"x\""},
+    {"EmptyQuotesReadEmpty", "[S]\nk=\"\"\n", "S", "k", true, ""},
+    {"LoneQuoteKept", "[S]\nk=\"\n", "S", "k", true, "\""},
+    {"QuoteAtOneEndKept", "[S]\nk=\"abc\n", "S", "k", true, "\"abc"},
+    {"InnerQuotesKept", "[S]\nk=a \"b\" c\n", "S", "k", true, "a \"b\" c"},
+    {"SingleQuotesKept", "[S]\nk='abc'\n", "S", "k", true, "'abc'"},
 };
 
 class IniReadTest : public testing::TestWithParam<ReadCase>
@@ -121,6 +130,49 @@ TEST(IniDocumentTest, ReadCutsValueAt1023CharactersButEntriesKeepItWhole)
     EXPECT_EQ(pair.readString("S", "k", QString()), emoji.left(IniFile::MaxValueLength - 1));
 }
 
+TEST(IniDocumentTest, WholeReadKeepsLongValuesUncutAndUnquoted)
+{
+    const QString huge(5000, u'v');
+    const IniDocument document("[S]\nk=\"" + huge.toUtf8() + "\"\nj=" + huge.toUtf8() + "\n");
+    bool found = false;
+    EXPECT_EQ(document.readWholeString("s", "K", "default", &found), huge);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(document.readWholeString("S", "j", "default"), huge);
+    EXPECT_EQ(document.readString("S", "k", QString()), huge.left(IniFile::MaxValueLength));
+    EXPECT_EQ(document.readWholeString("S", "missing", "default", &found), "default");
+    EXPECT_FALSE(found);
+    // The entries are what a rewrite of the section puts back, so they keep the quotes.
+    EXPECT_EQ(document.readSectionEntries("S").first().second, '"' + huge + '"');
+}
+
+// The first read indexes the document; every edit after it must be seen by the next read.
+TEST(IniDocumentTest, ReadsAfterEditsSeeTheEdits)
+{
+    IniDocument document("[A]\na=1\n[B]\nb=2\n[a]\nx=9\n");
+    EXPECT_EQ(document.readString("A", "a", "none"), "1");
+    EXPECT_EQ(document.readString("A", "x", "none"), "none");
+
+    document.writeString("C", "c", "3");
+    EXPECT_EQ(document.readString("c", "C", "none"), "3");
+    document.writeString("B", "b0", "0");
+    EXPECT_EQ(document.readSectionKeys("B"), (QStringList {"b", "b0"}));
+    document.deleteKey("A", "a");
+    EXPECT_EQ(document.readString("A", "a", "none"), "none");
+    document.eraseSection("A");
+    // The second [a] is now the first section of that name.
+    EXPECT_EQ(document.readString("A", "x", "none"), "9");
+    document.replaceSection("B", {{"z", "26"}});
+    EXPECT_EQ(document.readSectionEntries("b"), (IniEntries {{"z", "26"}}));
+    EXPECT_EQ(document.readString("C", "c", "none"), "3");
+
+    // A copy keeps reading its own lines when the original is edited.
+    const IniDocument copy = document;
+    EXPECT_EQ(copy.readString("B", "z", "none"), "26");
+    document.writeString("B", "z", "27");
+    EXPECT_EQ(copy.readString("B", "z", "none"), "26");
+    EXPECT_EQ(document.readString("B", "z", "none"), "27");
+}
+
 TEST(IniDocumentTest, ListsKeysEntriesAndSectionsInFileOrder)
 {
     const IniDocument document("k=0\n[S]\nb=1\n;c=2\na = 3\nB=4\nno equals\n=5\n[T]\nt=1\n"
@@ -128,6 +180,12 @@ TEST(IniDocumentTest, ListsKeysEntriesAndSectionsInFileOrder)
     EXPECT_EQ(document.readSectionKeys("s"), (QStringList {"b", "a", "B"}));
     EXPECT_EQ(document.readSectionEntries("S"), (IniEntries {{"b", "1"}, {"a", "3"}, {"B", "4"}}));
     EXPECT_EQ(document.readSections(), (QStringList {"S", "T"}));
+    const QList<IniSection> all = document.readAllSections();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all.at(0).name, "S");
+    EXPECT_EQ(all.at(0).entries, document.readSectionEntries("S"));
+    EXPECT_EQ(all.at(1).name, "T");
+    EXPECT_EQ(all.at(1).entries, (IniEntries {{"t", "1"}}));
     EXPECT_TRUE(document.sectionExists(" t "));
     EXPECT_FALSE(document.sectionExists("U"));
     EXPECT_TRUE(document.readSectionKeys("U").isEmpty());
@@ -454,6 +512,42 @@ TEST_F(IniFileTest, TwoObjectsOnOneFileLoseNothing)
     EXPECT_EQ(fresh.readSectionEntries("Settings"), (IniEntries {{"A", "3"}}));
     EXPECT_EQ(fresh.readSectionEntries("Abbreviations"),
               (IniEntries {{"sel", "select"}, {"upd", "update"}}));
+}
+
+// Nothing read from a file is kept between calls: a rewrite of the same size within the same
+// second, in place (so the file keeps its inode and its times), reads as what it now holds.
+TEST_F(IniFileTest, ARewriteOfTheSameSizeAndTimeReadsAnew)
+{
+    putFile(path(), "[Settings]\nTabSize=4\n");
+    const IniFile ini(path());
+    const IniDocument before = ini.read();
+    EXPECT_EQ(ini.readString("Settings", "TabSize"), "4");
+    const QDateTime modified = QFileInfo(path()).lastModified();
+
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(QByteArray("[Settings]\nTabSize=").size()));
+        ASSERT_EQ(file.write("8"), 1);
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(path()).lastModified(), modified);
+    EXPECT_EQ(ini.readString("Settings", "TabSize"), "8");
+    EXPECT_EQ(ini.read().readString("Settings", "TabSize", QString()), "8");
+    EXPECT_EQ(IniFile(path()).readSectionEntries("Settings"), (IniEntries {{"TabSize", "8"}}));
+    // A document read earlier is the file as it was then.
+    EXPECT_EQ(before.readString("Settings", "TabSize", QString()), "4");
+}
+
+TEST_F(IniFileTest, WholeReadOfAFile)
+{
+    const QString huge(2000, u'x');
+    putFile(path(), "[Macro.Default]\nsel=\"" + huge.toUtf8() + "\"\n");
+    const IniFile ini(path());
+    EXPECT_EQ(ini.readWholeString("Macro.Default", "sel"), huge);
+    EXPECT_EQ(ini.readString("Macro.Default", "sel"), huge.left(IniFile::MaxValueLength));
+    EXPECT_EQ(ini.readWholeString("Macro.Default", "upd", "none"), "none");
 }
 
 struct RefusedFileCase
