@@ -8,13 +8,50 @@
 #include "QBDDMUnit.h"
 #include "QBKMainFormUnit.h"
 #include "QzSettingsUnit.h"
+#include "QzSharedMemoryUnit.h"
 #include "QzUtilsUnit.h"
+#include "RunningInstanceUnit.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <memory>
+
+HandOffRequest MakeHandOffRequest(const QStringList &Arguments, const QString &CurrentDir)
+{
+    HandOffRequest request;
+    if (Arguments.isEmpty()) {
+        request.Message = WM_QBK_ACTIVATE;
+        return request;
+    }
+    static const struct
+    {
+        const char *option;
+        int message;
+    } switches[] = {{"-X", WM_QBK_EXECUTEFILE}, {"-P", WM_QBK_PRINTFILE}, {"-E", WM_QBK_EDITFILE}};
+    for (const auto &candidate : switches) {
+        const QString option = QString::fromLatin1(candidate.option);
+        if (!SameTrimmedText(Arguments.first(), option))
+            continue;
+        if (Arguments.size() < 2) {
+            request.Error
+                = option + QStringLiteral(" command line parameter with no file specified");
+            return request;
+        }
+        // The running instance has a folder of its own: a relative name would find another
+        // file there, or none.
+        const QString name = QDir::cleanPath(QDir(CurrentDir).absoluteFilePath(Arguments.at(1)));
+        if (name.size() > MaxHandOffFileName || name.contains(QChar(u'\0'))) {
+            request.Error = QStringLiteral("string too long");
+            return request;
+        }
+        request.Message = candidate.message;
+        request.FileName = name;
+        return request;
+    }
+    return request;
+}
 
 ProgramObjects::ProgramObjects() = default;
 
@@ -50,6 +87,13 @@ void ProgramObjects::Destroy()
     Database.reset();
 }
 
+bool AlreadyRunning(const QStringList &Arguments, int &ExitCode)
+{
+    const AlreadyRunningResult result = AlreadyRunning(Arguments);
+    ExitCode = AlreadyRunningExitCode(result);
+    return result != AlreadyRunningResult::NotRunning;
+}
+
 int ProjectMain(int &argc, char **argv)
 {
     Application app(argc, argv);
@@ -61,23 +105,24 @@ int ProjectMain(int &argc, char **argv)
         return 1;
     }
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const AlreadyRunningResult running = AlreadyRunning(arguments);
-    if (running != AlreadyRunningResult::NotRunning) {
+    int exitCode = 0;
+    if (AlreadyRunning(arguments, exitCode)) {
         SaveSettingsAtExit();
-        return AlreadyRunningExitCode(running);
+        return exitCode;
     }
 
     app.Title = QStringLiteral("QBK");
     ProgramObjects objects;
     objects.Create(arguments);
     TQBKMainForm *mainForm = objects.MainForm.get();
+    RunningInstance instance(*mainForm);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         mainForm->move(area.center() - mainForm->rect().center());
     }
     mainForm->show();
-    int exitCode = app.exec();
+    exitCode = app.exec();
 
     try {
         SaveSettingsAtExit();

@@ -5,6 +5,25 @@
 
 #include <memory>
 
+// What a later start hands to the running instance: one of the hand-off messages, or none
+// (Message 0), with the file name made absolute against the later start's own folder, or the
+// error that ends the later start instead.
+struct HandOffRequest
+{
+    int Message = 0;
+    QString FileName;
+    QString Error;
+};
+
+// The request that the arguments of a later start make. The first argument decides: -X, -P
+// or -E (trimmed, any letter case) with the file after it; no arguments at all ask the running
+// instance to show itself; anything else hands nothing over.
+HandOffRequest MakeHandOffRequest(const QStringList &Arguments, const QString &CurrentDir);
+
+// True when an instance is running already, whether or not a request was handed to it; the
+// start then ends with ExitCode (1 after an error, shown in a message box).
+bool AlreadyRunning(const QStringList &Arguments, int &ExitCode);
+
 class TDatabaseInterface;
 class TMenuForm;
 class TQBDDM;

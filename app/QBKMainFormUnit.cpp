@@ -2,7 +2,6 @@
 
 #include "ui_QBKMainForm.h"
 
-#include "AlreadyRunningUnit.h"
 #include "AppWindows.h"
 #include "Application.h"
 #include "CompletionFormUnit.h"
@@ -15,6 +14,7 @@
 #include "Exception.h"
 #include "ExecHistoryFormUnit.h"
 #include "FileHistoryManagerUnit.h"
+#include "FindReplaceUnit.h"
 #include "MacroManagerUnit.h"
 #include "MemoViewUnit.h"
 #include "MenuFormUnit.h"
@@ -41,7 +41,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
@@ -95,6 +94,12 @@ QIcon PrinterIcon()
 }
 
 } // namespace
+
+QString SharedBlockName()
+{
+    const QString name = qEnvironmentVariable("QBK_SHARED_MEMORY");
+    return name.isEmpty() ? QStringLiteral("QBKSharedMemory") : name;
+}
 
 TQBKMainForm::TQBKMainForm(QWidget *parent)
     : QWidget(parent)
@@ -331,18 +336,7 @@ void TQBKMainForm::FormCreate()
             AppException(E);
         };
     setWindowTitle(QStringLiteral("Quillbrook"));
-    step([this] {
-        FSharedMemory = std::make_unique<QzSharedMemory>(QString::fromLatin1(SharedMemoryName),
-                                                         SharedMemorySize);
-    });
-    step([this] {
-        // Requests wait in the channel until the start-up that follows the first show is over.
-        FReceiver = new AppWindowReceiver(QString::fromLatin1(MainWindowClassName),
-                                          QString::fromLatin1(MainWindowTitle), this);
-        FReceiver->setHandler([this](const AppMessage &Request) {
-            HandOffReceived(int(Request.message), Request.fileName);
-        });
-    });
+    step([this] { FSharedMemory = std::make_unique<QzSharedMemory>(SharedBlockName(), 512); });
     Application::ProcessMessages();
     FActivated = false;
     step([this] {
@@ -494,7 +488,7 @@ void TQBKMainForm::HandOffReceived(int Message, const QString &FileName)
     if (!withFile && Message != WM_QBK_ACTIVATE)
         return;
     if (withFile
-        && (IsBlank(FileName) || FileName.size() > MaxAppMessageFileName
+        && (IsBlank(FileName) || FileName.size() > MaxHandOffFileName
             || FileName.contains(QChar(u'\0'))))
         return;
     RunCommand([&] {
@@ -606,8 +600,6 @@ bool TQBKMainForm::event(QEvent *Event)
         // Whether it ended early or not, the start-up is over: requests of later starts that
         // waited for it may now be served.
         FStartupDone = true;
-        if (FReceiver)
-            FReceiver->release();
         if (OnStartupDone)
             OnStartupDone();
         return true;
@@ -1181,62 +1173,21 @@ void TQBKMainForm::DataViewGridDblClick()
 
 void TQBKMainForm::SearchDialogFind(const QString &FindText, bool MatchCase)
 {
-    StatusBar->ShowDefault();
-    FocusEditor();
-    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
-    if (!edit)
-        return;
-    if (SearchEdit(edit->Control(), FindText, MatchCase) < 0)
-        StatusBar->ShowError(QStringLiteral("'%s' not found"), {FindText});
+    FindReplaceOptions options;
+    options.FindText = FindText;
+    options.MatchCase = MatchCase;
+    FindInScript(EditTabs->ActiveEdit(), options, *StatusBar);
 }
 
 void TQBKMainForm::ReplaceDialogReplace(const QString &FindText, const QString &ReplaceText,
                                         bool MatchCase, bool All)
 {
-    StatusBar->ShowDefault();
-    FocusEditor();
-    if (!EditTabs->ActiveEdit())
-        return;
-    if (All) {
-        const int count = ReplaceAll(FindText, ReplaceText, MatchCase);
-        if (count > 0)
-            StatusBar->ShowInfo(QStringLiteral("%s replacements"), {count});
-        else
-            StatusBar->ShowError(QStringLiteral("'%s' not found"), {FindText});
-    } else if (!ReplaceSelection(FindText, ReplaceText, MatchCase)) {
-        StatusBar->ShowError(QStringLiteral("'%s' not found"), {FindText});
-    }
-}
-
-bool TQBKMainForm::ReplaceSelection(const QString &FindText, const QString &ReplaceText,
-                                    bool MatchCase)
-{
-    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
-    if (!edit)
-        return false;
-    EditControl &control = edit->Control();
-    const QString selected = control.textRange(control.selStart(), control.selLength());
-    const QLocale locale;
-    const bool same
-        = MatchCase ? selected == FindText : locale.toLower(selected) == locale.toLower(FindText);
-    if (!same || FindText.isEmpty())
-        return false;
-    control.replaceSelection(ReplaceText);
-    return true;
-}
-
-int TQBKMainForm::ReplaceAll(const QString &FindText, const QString &ReplaceText, bool MatchCase)
-{
-    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
-    if (!edit)
-        return 0;
-    EditControl &control = edit->Control();
-    int count = 0;
-    // Each search starts after the text just put in, so a replacement that holds the find
-    // text is not found again.
-    while (SearchEdit(control, FindText, MatchCase) >= 0) {
-        control.replaceSelection(ReplaceText);
-        ++count;
-    }
-    return count;
+    FindReplaceOptions options;
+    options.FindText = FindText;
+    options.ReplaceText = ReplaceText;
+    options.MatchCase = MatchCase;
+    if (All)
+        ReplaceAllInScript(EditTabs->ActiveEdit(), options, *StatusBar);
+    else
+        ReplaceInScript(EditTabs->ActiveEdit(), options, *StatusBar);
 }

@@ -13,7 +13,6 @@
 #include <memory>
 
 class EngineGridModel;
-class AppWindowReceiver;
 class FileHistoryManager;
 class MacroManager;
 class TExecHistoryForm;
@@ -37,6 +36,23 @@ class SQLKeywordLookup;
 namespace Ui {
 class TQBKMainForm;
 }
+
+// The requests a later start of the program hands to the running instance, numbered as the
+// window messages they stand for.
+enum QBKMessage : int {
+    WM_QBK_STARTUP = 1025,
+    WM_QBK_EXECUTEFILE = 1026,
+    WM_QBK_EDITFILE = 1027,
+    WM_QBK_PRINTFILE = 1028,
+    WM_QBK_ACTIVATE = 1029,
+};
+
+// The name of the shared block a later start writes its file name into: "QBKSharedMemory",
+// or the one QBK_SHARED_MEMORY names (tests, and instances side by side).
+QString SharedBlockName();
+
+// The longest file name a hand-off request may carry: what the shared block holds.
+constexpr int MaxHandOffFileName = 510;
 
 // The workbench's one main window: toolbar, object browser with its field list, macro tabs,
 // tabbed script editors, the data view pane (data grid or script status pane) and the
@@ -142,8 +158,6 @@ public:
     void SearchDialogFind(const QString &FindText, bool MatchCase);
     void ReplaceDialogReplace(const QString &FindText, const QString &ReplaceText, bool MatchCase,
                               bool All);
-    bool ReplaceSelection(const QString &FindText, const QString &ReplaceText, bool MatchCase);
-    int ReplaceAll(const QString &FindText, const QString &ReplaceText, bool MatchCase);
     void EditorOptions();
     void DataViewGridColEnter();
     void DataViewGridDblClick();
@@ -189,8 +203,6 @@ public:
     std::unique_ptr<SQLKeywordLookup> FKeywordLookup;
     std::unique_ptr<FileHistoryManager> FFileHistory;
     std::unique_ptr<QzSharedMemory> FSharedMemory;
-    // The running instance's end of the channel that later starts hand their requests to.
-    AppWindowReceiver *FReceiver = nullptr;
     int FLastTop = 0;
     int FLastLeft = 0;
 

@@ -14,6 +14,63 @@
 
 namespace {
 
+// ---- What a later start hands over ------------------------------------------------------
+
+struct HandOffCase
+{
+    const char *name;
+    QStringList arguments;
+    int message;
+    QString fileName; // relative to the later start's folder, or absolute
+    QString error;
+
+    friend void PrintTo(const HandOffCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class HandOffRequestTest : public ::testing::TestWithParam<HandOffCase>
+{
+};
+
+TEST_P(HandOffRequestTest, TheFirstArgumentDecides)
+{
+    const HandOffCase &c = GetParam();
+    const QString here = QStringLiteral("/home/someone/scripts");
+    const HandOffRequest request = MakeHandOffRequest(c.arguments, here);
+    EXPECT_EQ(request.Message, c.message);
+    EXPECT_EQ(request.Error, c.error);
+    const QString expected = c.fileName.isEmpty()
+        ? QString()
+        : QDir::cleanPath(QDir(here).absoluteFilePath(c.fileName));
+    EXPECT_EQ(request.FileName, expected);
+}
+
+const QString LongName = QString(520, u'n') + QStringLiteral(".sql");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandOffRequestTest,
+    ::testing::Values(
+        HandOffCase {"NoArgumentsShowTheRunningWindow", {}, WM_QBK_ACTIVATE, {}, {}},
+        HandOffCase {"ExecuteSwitch", {"-X", "a.sql"}, WM_QBK_EXECUTEFILE, "a.sql", {}},
+        HandOffCase {"PrintSwitchInSmallLetters", {"-p", "a.sql"}, WM_QBK_PRINTFILE, "a.sql", {}},
+        HandOffCase {
+            "EditSwitchWithBlanksAround", {" -e ", "../b.sql"}, WM_QBK_EDITFILE, "../b.sql", {}},
+        HandOffCase {
+            "AnAbsoluteNameStaysAsItIs", {"-E", "/tmp/x.sql"}, WM_QBK_EDITFILE, "/tmp/x.sql", {}},
+        HandOffCase {"OnlyTheFirstSwitchCounts", {"-E", "a", "-X", "b"}, WM_QBK_EDITFILE, "a", {}},
+        HandOffCase {"PlainNamesHandNothingOver", {"a.sql", "b.sql"}, 0, {}, {}},
+        HandOffCase {"ASwitchLaterOnHandsNothingOver", {"a.sql", "-X", "b.sql"}, 0, {}, {}},
+        HandOffCase {"ExecuteWithoutAFile",
+                     {"-X"},
+                     0,
+                     {},
+                     "-X command line parameter with no file specified"},
+        HandOffCase {
+            "PrintWithoutAFile", {"-P"}, 0, {}, "-P command line parameter with no file specified"},
+        HandOffCase {
+            "EditWithoutAFile", {"-e"}, 0, {}, "-E command line parameter with no file specified"},
+        HandOffCase {"ANameTooLongForTheBlock", {"-E", LongName}, 0, {}, "string too long"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // ---- The running instance's own command line ----------------------------------------------
 
 struct CommandLineCase

@@ -14,6 +14,7 @@
 #include "QzSettingsUnit.h"
 #include "QzStatusBarUnit.h"
 #include "QzTabbedEditUnit.h"
+#include "RunningInstanceUnit.h"
 #include "SystemBeep.h"
 #include "TestFiles.h"
 #include "UserDialogs.h"
@@ -62,6 +63,7 @@ public:
     ~Workbench()
     {
         Application::instance()->setActiveFormForTesting(nullptr);
+        instance.reset();
         objects.Destroy();
         SaveSettingsAtExit();
         QzStatusBar::SystemBeep = previousBeep;
@@ -80,6 +82,8 @@ public:
         main->Terminate = [this] {
             ++terminated;
         };
+        // As the entry does: later starts hand their requests to this window.
+        instance = std::make_unique<RunningInstance>(*main);
         Application::instance()->setActiveFormForTesting(main);
         main->show();
         if (!QTest::qWaitForWindowExposed(main))
@@ -116,6 +120,7 @@ public:
     ScopedScriptedDialogs dialogs;
     ScopedRecordingBeep beeps;
     ProgramObjects objects;
+    std::unique_ptr<RunningInstance> instance;
     TQBKMainForm *main = nullptr;
     TMenuForm *menus = nullptr;
     int terminated = 0;
