@@ -2,13 +2,13 @@
 
 #include "ui_MenuForm.h"
 
-#include "AppSeamsUnit.h"
 #include "Application.h"
 #include "DatabaseInterfaceUnit.h"
 #include "EditControl.h"
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
 #include "ExecHistoryFormUnit.h"
+#include "HelpCommandsUnit.h"
 #include "MenuTableUnit.h"
 #include "PrintFormUnit.h"
 #include "ProgramPrinter.h"
@@ -296,27 +296,17 @@ void TMenuForm::DisconnectMIClick(QObject *)
 
 void TMenuForm::HelpContentsMIClick(QObject *)
 {
-    if (Application *app = Application::instance())
-        app->HelpFile = QStringLiteral("QBK.HLP");
-    ShowHelpContextSeam(QStringLiteral("QBK.HLP"), 0);
+    ShowHelpContents();
 }
 
 void TMenuForm::SQL2Click(QObject *)
 {
-    const QString helpFile = AppSettings->Get(QStringLiteral("ExternalHelpfile"))->GetValue();
-    if (IsBlank(helpFile)) {
-        const Application *app = Application::instance();
-        userDialogs().showMessage(app ? app->Title : QString(),
-                                  QStringLiteral("No external help file specified."),
-                                  UserDialogs::Icon::None);
-        return;
-    }
     QString keyword;
     if (QPlainTextEdit *memo = ActiveMemo()) {
         const std::unique_ptr<EditControl> edit = MemoControl(memo);
         keyword = edit->textRange(edit->selStart(), edit->selLength());
     }
-    ShowHelpKeywordSeam(helpFile, keyword);
+    ShowSQLHelp(keyword);
 }
 
 // ---- Pop-up menus ----------------------------------------------------------------------
