@@ -33,6 +33,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -149,6 +151,15 @@ void TMenuForm::BuildMenus()
     Action(QStringLiteral("ConfirmationsMI"))->setChecked(true);
     Precondition(ReopenMenu && ObjectsPopup && FieldListPopup && EditPopup,
                  QStringLiteral("A menu the main window uses is not declared"));
+    // Every drop-down of the bar shows the states of this moment; the hidden hot-key menu
+    // never drops down, and its keys are never disabled.
+    for (QAction *top : MainMenu->actions()) {
+        if (QMenu *menu = top->menu())
+            connect(menu, &QMenu::aboutToShow, this,
+                    [this] { RunCommand([this] { UpdateMenuItems(); }); });
+    }
+    if (QAction *hotKeys = Action(QStringLiteral("HotKeys1")))
+        hotKeys->setVisible(false);
     connect(ObjectsPopup, &QMenu::aboutToShow, this,
             [this] { RunCommand([this] { ObjectsPopupPopup(ObjectsPopup); }); });
     connect(FieldListPopup, &QMenu::aboutToShow, this,
@@ -219,6 +230,47 @@ void TMenuForm::ExitMIClick(QObject *)
     Main().ExitApplication();
 }
 
+// ---- Item states -----------------------------------------------------------------------
+
+void TMenuForm::UpdateMenuItems()
+{
+    TQBKMainForm &main = Main();
+    const bool connected = DatabaseInterface && DatabaseInterface->IsConnected();
+    const bool script = main.EditTabs->HasActiveEdit();
+    const bool memo = ActiveMemo() != nullptr;
+    const bool selection = MemoHasSelection();
+    QzListBox *macros = main.Macrotabs->ActiveList();
+    const bool macro = macros && macros->currentRow() >= 0;
+    const auto enable = [this](const char *name, bool on) {
+        if (QAction *item = Action(QString::fromLatin1(name)))
+            item->setEnabled(on);
+    };
+    const auto check = [this](const char *name, bool on) {
+        if (QAction *item = Action(QString::fromLatin1(name)))
+            item->setChecked(on);
+    };
+    for (const char *name :
+         {"DisconnectMI", "SystemTablesMI", "FieldDetailsMI", "ObjectCommasMI", "RefreshMI"})
+        enable(name, connected);
+    for (const char *name : {"SaveFileMI", "SaveAsMI", "CloseMI", "ExecScriptMI"})
+        enable(name, script);
+    enable("UndoMI", memo);
+    enable("SelectAllMI", memo);
+    enable("CutMI", selection);
+    enable("CopyMI", selection);
+    enable("ExecTextMI", selection);
+    enable("PasteMI", ClipboardHasText());
+    for (const char *name : {"EditMacroMI", "RenamemacroMI", "DeleteMacroMI"})
+        enable(name, macro);
+    check("DataViewMI", AppSettings->Get(QStringLiteral("ShowDataView"))->GetBool());
+    check("MemoViewMI", MemoViewForm && MemoViewForm->isVisible());
+    check("KeywordViewMI", CompletionForm && CompletionForm->isVisible());
+    check("HistoryMI", ExecHistoryForm && ExecHistoryForm->isVisible());
+    check("BeepOnErrorMI", main.StatusBar->BeepOnError());
+    if (ReopenMenu)
+        ReopenMenu->menuAction()->setEnabled(!ReopenMenu->actions().isEmpty());
+}
+
 // ---- Edit ------------------------------------------------------------------------------
 
 void TMenuForm::Wrap(const QString &Before, const QString &After)
@@ -236,6 +288,36 @@ void TMenuForm::Wrap(const QString &Before, const QString &After)
         edit->replaceSelection(Before + After);
         edit->setSelection(edit->selStart() - int(After.size()), 0);
     }
+}
+
+void TMenuForm::UndoMIClick(QObject *)
+{
+    if (QPlainTextEdit *memo = ActiveMemo())
+        memo->undo();
+}
+
+void TMenuForm::CutMIClick(QObject *)
+{
+    if (QPlainTextEdit *memo = ActiveMemo())
+        memo->cut();
+}
+
+void TMenuForm::CopyMIClick(QObject *)
+{
+    if (QPlainTextEdit *memo = ActiveMemo())
+        memo->copy();
+}
+
+void TMenuForm::PasteMIClick(QObject *)
+{
+    if (QPlainTextEdit *memo = ActiveMemo())
+        memo->paste();
+}
+
+void TMenuForm::SelectAllMIClick(QObject *)
+{
+    if (QPlainTextEdit *memo = ActiveMemo())
+        memo->selectAll();
 }
 
 void TMenuForm::CommentOutMIClick(QObject *)
@@ -493,6 +575,66 @@ void TMenuForm::SQL2Click(QObject *)
     ShowSQLHelp(keyword);
 }
 
+// ---- Hot keys --------------------------------------------------------------------------
+
+void TMenuForm::ObjectsHKClick(QObject *)
+{
+    TQBKMainForm &main = Main();
+    QzTabbedList *tabs = main.ObjectTabs;
+    QWidget *focused = FocusedControl();
+    // The browser itself holds the focus in its tab row or in its active list.
+    if (tabs->count() > 0 && focused && (focused == tabs || tabs->isAncestorOf(focused))) {
+        // The next tab, as a click on it would choose it.
+        tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
+        main.ObjectTabsTabChange();
+        tabs->setFocus();
+        return;
+    }
+    tabs->setFocus();
+    if (QzListBox *list = tabs->ActiveList(); list && list->count() > 0) {
+        list->setFocus();
+        if (list->selectedItems().isEmpty())
+            list->setCurrentRow(0);
+    }
+}
+
+void TMenuForm::DetalHKClick(QObject *)
+{
+    QzListBox *list = Main().DetailList;
+    if (list->count() == 0)
+        return;
+    list->setFocus();
+    if (list->selectedItems().isEmpty())
+        list->setCurrentRow(0);
+}
+
+void TMenuForm::Completion1Click(QObject *)
+{
+    Main().CompleteKeyword();
+}
+
+void TMenuForm::CompletionToggleMIClick(QObject *)
+{
+    MacroManager *macros = Main().FMacroManager.get();
+    if (!macros)
+        return;
+    macros->FCompletionOn = !macros->FCompletionOn;
+    ReportInfo(QStringLiteral("Keyword completion is %s"),
+               {IfThenStr(macros->FCompletionOn, QStringLiteral("ON"), QStringLiteral("OFF"))});
+}
+
+void TMenuForm::DeleteWordHKClick(QObject *)
+{
+    if (QPlainTextEdit *memo = ActiveMemo())
+        DeleteWordRight(*MemoControl(memo));
+}
+
+void TMenuForm::DeleteLineHKClick(QObject *)
+{
+    if (QPlainTextEdit *memo = ActiveMemo())
+        DeleteCurrentLine(*MemoControl(memo));
+}
+
 // ---- Pop-up menus ----------------------------------------------------------------------
 
 void TMenuForm::ObjectsPopupPopup(QObject *)
@@ -601,6 +743,11 @@ QPlainTextEdit *ActiveMemo()
 std::unique_ptr<EditControl> MemoControl(QPlainTextEdit *Memo)
 {
     return std::make_unique<PlainTextEditAdapter>(Memo);
+}
+
+bool ClipboardHasText()
+{
+    return ActiveMemo() && !QGuiApplication::clipboard()->text().isEmpty();
 }
 
 bool MemoHasSelection()

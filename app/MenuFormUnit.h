@@ -53,7 +53,14 @@ public:
     void PrintMIClick(QObject *Sender);
     void PrinterSetupMIClick(QObject *Sender);
     void ExitMIClick(QObject *Sender);
+    // Sets the enabled and checked states of the items, just before a drop-down shows.
+    void UpdateMenuItems();
     // Edit
+    void UndoMIClick(QObject *Sender);
+    void CutMIClick(QObject *Sender);
+    void CopyMIClick(QObject *Sender);
+    void PasteMIClick(QObject *Sender);
+    void SelectAllMIClick(QObject *Sender);
     void CommentOutMIClick(QObject *Sender);
     void ParenthesiseMIClick(QObject *Sender);
     // Search
@@ -83,6 +90,13 @@ public:
     void HelpContentsMIClick(QObject *Sender);
     void SQL2Click(QObject *Sender);
     void AboutMIClick(QObject *Sender);
+    // Hot keys
+    void ObjectsHKClick(QObject *Sender);
+    void DetalHKClick(QObject *Sender);
+    void Completion1Click(QObject *Sender);
+    void CompletionToggleMIClick(QObject *Sender);
+    void DeleteWordHKClick(QObject *Sender);
+    void DeleteLineHKClick(QObject *Sender);
     // Pop-up menus
     void ObjectsPopupPopup(QObject *Sender);
     void FieldListPopupPopup(QObject *Sender);
@@ -115,6 +129,7 @@ QPlainTextEdit *ActiveMemo();
 // one made for the call.
 std::unique_ptr<EditControl> MemoControl(QPlainTextEdit *Memo);
 bool MemoHasSelection();
+bool ClipboardHasText();
 // The MACROS.INI key of a macro from its line in a macro list: its name, a blank and its
 // abbreviation without the parentheses.
 QString MacroKeyFromListItem(const QString &Line);

@@ -26,6 +26,13 @@ const MenuItemRow MainMenuRows[] = {
     {R::Item, 1, "ExitMI", "E&xit", "", &M::ExitMIClick},
 
     {R::Menu, 0, "Edit1", "&Edit", "", nullptr},
+    {R::Item, 1, "UndoMI", "&Undo", "Ctrl+Z", &M::UndoMIClick},
+    {R::Separator, 1, "N2", "", "", nullptr},
+    {R::Item, 1, "CutMI", "Cu&t", "Ctrl+X", &M::CutMIClick},
+    {R::Item, 1, "CopyMI", "&Copy", "Ctrl+C", &M::CopyMIClick},
+    {R::Item, 1, "PasteMI", "&Paste", "Ctrl+V", &M::PasteMIClick},
+    {R::Item, 1, "SelectAllMI", "&Select All", "", &M::SelectAllMIClick},
+    {R::Separator, 1, "N3", "", "", nullptr},
     {R::Item, 1, "CommentOutMI", "Comment &Out", "Ctrl+G", &M::CommentOutMIClick},
     {R::Item, 1, "ParenthesiseMI", "Pa&renthesise", "Ctrl+B", &M::ParenthesiseMIClick},
 
@@ -63,6 +70,15 @@ const MenuItemRow MainMenuRows[] = {
     {R::Item, 1, "SQL2", "&SQL", "", &M::SQL2Click},
     {R::Separator, 1, "N8", "", "", nullptr},
     {R::Item, 1, "AboutMI", "&About...", "", &M::AboutMIClick},
+
+    // Never shown; the window holds its items' keys all the same.
+    {R::Menu, 0, "HotKeys1", "HotKeys", "", nullptr},
+    {R::Item, 1, "ObjectsHK", "Objects", "Ctrl+O", &M::ObjectsHKClick},
+    {R::Item, 1, "DetailHK", "Details", "Ctrl+D", &M::DetalHKClick},
+    {R::Item, 1, "Completion1", "Completion", "Ctrl+Q", &M::Completion1Click},
+    {R::Item, 1, "CompletionToggleMI", "CompletionToggle", "Ctrl+A", &M::CompletionToggleMIClick},
+    {R::Item, 1, "DeleteWordHK", "Delete Word", "Ctrl+T", &M::DeleteWordHKClick},
+    {R::Item, 1, "DeleteLineHK", "Delete Line", "Ctrl+Y", &M::DeleteLineHKClick},
 };
 
 const MenuItemRow ObjectsPopupRows[] = {

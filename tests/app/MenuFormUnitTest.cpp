@@ -6,6 +6,7 @@
 #include "CompletionFormUnit.h"
 #include "ExecHistoryFormUnit.h"
 #include "FindReplaceDialogUnit.h"
+#include "MacroManagerUnit.h"
 #include "MemoViewUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "QzStatusBarUnit.h"
@@ -61,7 +62,8 @@ TEST(MenuTablesTest, EveryRowBecomesOneNamedCommandOfTheWindow)
         bar << top->text();
     EXPECT_EQ(bar,
               QStringList({"&File", "&Edit", "&Search", "&View", "&Macros", "&Database", "&Options",
-                           "&Help"}));
+                           "&Help", "HotKeys"}));
+    EXPECT_FALSE(bench.action("HotKeys1")->isVisible());
     EXPECT_EQ(bench.main->layout()->menuBar(), bench.menus->MainMenu);
     EXPECT_EQ(bench.menus->ReopenMenu, bench.menus->findChild<QMenu *>("ReopenMenu"));
     const QMenu *file = bench.menus->findChild<QMenu *>("File1");
@@ -257,6 +259,78 @@ TEST(MenuCommandsTest, DeletingAMacroAsksFirst)
         left << bench.main->Macrotabs->ActiveList()->item(i)->text();
     EXPECT_EQ(left, QStringList({"count  (cf)"}));
     EXPECT_FALSE(readAll(bench.path("MACROS/MACROS.INI")).contains("select sf"));
+}
+
+TEST(MenuStatesTest, TheRefreshFollowsTheWorkbench)
+{
+    Workbench bench;
+    bench.start();
+    bench.edit()->setFocus();
+    bench.menus->UpdateMenuItems();
+    const auto enabled = [&](const char *name) {
+        return bench.action(name)->isEnabled();
+    };
+    EXPECT_FALSE(enabled("DisconnectMI"));
+    EXPECT_FALSE(enabled("RefreshMI"));
+    EXPECT_TRUE(enabled("SaveFileMI"));
+    EXPECT_TRUE(enabled("ExecScriptMI"));
+    EXPECT_TRUE(enabled("UndoMI"));
+    EXPECT_FALSE(enabled("CutMI"));
+    EXPECT_FALSE(enabled("ExecTextMI"));
+    EXPECT_FALSE(enabled("EditMacroMI"));
+    EXPECT_FALSE(bench.menus->ReopenMenu->menuAction()->isEnabled());
+    EXPECT_TRUE(bench.action("KeywordViewMI")->isChecked());
+    EXPECT_FALSE(bench.action("HistoryMI")->isChecked());
+    EXPECT_TRUE(bench.action("BeepOnErrorMI")->isChecked());
+
+    bench.edit()->setPlainText("select 1");
+    bench.edit()->selectAll();
+    bench.main->EditTabs->SaveAsFile(bench.path("a.sql"));
+    bench.menus->UpdateMenuItems();
+    EXPECT_TRUE(enabled("CutMI"));
+    EXPECT_TRUE(enabled("ExecTextMI"));
+    EXPECT_TRUE(bench.menus->ReopenMenu->menuAction()->isEnabled());
+
+    bench.main->DetailList->setFocus();
+    bench.menus->UpdateMenuItems();
+    EXPECT_FALSE(enabled("UndoMI"));
+    EXPECT_FALSE(enabled("CopyMI"));
+}
+
+TEST(MenuKeysTest, TheHotKeysWorkThoughTheirMenuIsNeverShown)
+{
+    Workbench bench;
+    bench.start();
+    bench.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bench.main));
+    bench.edit()->setFocus();
+
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+A"));
+    EXPECT_EQ(bench.status(), "Keyword completion is OFF");
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+A"));
+    EXPECT_EQ(bench.status(), "Keyword completion is ON");
+    EXPECT_TRUE(bench.main->FMacroManager->FCompletionOn);
+
+    bench.edit()->Control().setText("one two\r\nthree");
+    bench.edit()->Control().setSelection(0, 0);
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+T"));
+    EXPECT_EQ(bench.edit()->Control().text(), "two\r\nthree");
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+Y"));
+    EXPECT_EQ(bench.edit()->Control().text(), "three");
+
+    // The field list is empty: the focus stays where it was.
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+D"));
+    EXPECT_EQ(bench.main->focusWidget(), bench.edit());
+
+    // Into the object browser, then through its tabs, round to the first.
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(bench.main->ObjectTabs->currentIndex(), 0);
+    QWidget *focused = bench.main->focusWidget();
+    ASSERT_TRUE(focused == bench.main->ObjectTabs || bench.main->ObjectTabs->isAncestorOf(focused));
+    QTest::keySequence(focused, QKeySequence("Ctrl+O"));
+    EXPECT_EQ(bench.main->ObjectTabs->currentIndex(), 1);
+    QTest::keySequence(bench.main->focusWidget(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(bench.main->ObjectTabs->currentIndex(), 0);
 }
 
 // ---- A second start hands its request to this running instance ----------------------------
