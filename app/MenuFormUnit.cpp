@@ -34,6 +34,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -69,6 +71,8 @@ TMenuForm::TMenuForm(QWidget *parent)
 
 TMenuForm::~TMenuForm()
 {
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
     if (MenuForm == this)
         MenuForm = nullptr;
 }
@@ -160,6 +164,8 @@ void TMenuForm::BuildMenus()
     }
     if (QAction *hotKeys = Action(QStringLiteral("HotKeys1")))
         hotKeys->setVisible(false);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
     connect(ObjectsPopup, &QMenu::aboutToShow, this,
             [this] { RunCommand([this] { ObjectsPopupPopup(ObjectsPopup); }); });
     connect(FieldListPopup, &QMenu::aboutToShow, this,
@@ -228,6 +234,19 @@ void TMenuForm::PrinterSetupMIClick(QObject *)
 void TMenuForm::ExitMIClick(QObject *)
 {
     Main().ExitApplication();
+}
+
+bool TMenuForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // Qt asks the focused widget whether it wants the key before it looks the key up among
+    // the enabled shortcuts; that is the moment to bring the states up to date.
+    if (Event->type() == QEvent::ShortcutOverride && QBKMainForm && MainMenu) {
+        const auto *widget = qobject_cast<QWidget *>(Watched);
+        if (widget && widget->window() == QBKMainForm && !QApplication::activeModalWidget()
+            && !QApplication::activePopupWidget())
+            RunCommand([this] { UpdateMenuItems(); });
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 // ---- Item states -----------------------------------------------------------------------

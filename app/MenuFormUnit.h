@@ -110,6 +110,11 @@ public:
     void EditSaveAsMIClick(QObject *Sender);
     void CloseEditMIClick(QObject *Sender);
 
+protected:
+    // Refreshes the item states before a key of the main window reaches its shortcut, so
+    // that a key acts only when its item is enabled at that moment.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     // Flips the Boolean setting and shows its new value as the item's check.
     bool ToggleSetting(const QString &Setting, const char *Item);

@@ -297,6 +297,27 @@ TEST(MenuStatesTest, TheRefreshFollowsTheWorkbench)
     EXPECT_FALSE(enabled("CopyMI"));
 }
 
+TEST(MenuKeysTest, AKeyActsOnlyWhenItsItemIsEnabledAtThatMoment)
+{
+    Workbench bench;
+    bench.file("MACROS/MACROS.INI", "");
+    bench.start();
+    bench.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bench.main));
+    bench.edit()->setFocus();
+    bench.edit()->setPlainText("select 1");
+    // The last drop-down saw no selection.
+    bench.menus->UpdateMenuItems();
+    ASSERT_FALSE(bench.action("ExecTextMI")->isEnabled());
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+E"));
+    EXPECT_NE(bench.status(), "Executing statement...");
+
+    bench.edit()->selectAll();
+    QTest::keySequence(bench.edit(), QKeySequence("Ctrl+E"));
+    // Not connected: the statement fails, but it ran.
+    EXPECT_EQ(bench.status(), "Not connected to a database");
+}
+
 TEST(MenuKeysTest, TheHotKeysWorkThoughTheirMenuIsNeverShown)
 {
     Workbench bench;
