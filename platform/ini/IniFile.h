@@ -120,15 +120,17 @@ public:
     void replaceSection(const QString &section, const IniEntries &entries);
 
 private:
-    enum class LineKind { Other, Comment, Section, Key };
+    enum class LineKind : quint8 { Other, Comment, Section, Key };
+    enum class LineEnd : quint8 { None, Lf, CrLf, Cr }; // None: a last line without one
 
+    // Kept small: a file of many sections has many lines.
     struct Line
     {
         QByteArray raw; // the line's bytes without its line end
-        QByteArray ending; // "\r\n", "\n", "\r" or empty for a last line without one
-        LineKind kind = LineKind::Other;
         QString name; // a section's or a key's name, trimmed
         QString value; // a key's value, trimmed
+        LineKind kind = LineKind::Other;
+        LineEnd ending = LineEnd::None;
     };
 
     // Where each section (by its folded name) first stands, and each key of a section: built
@@ -141,7 +143,8 @@ private:
     };
     using KeyIndex = QHash<QString, qsizetype>; // by folded name
 
-    static Line makeLine(const QByteArray &raw, const QByteArray &ending);
+    static Line makeLine(const QByteArray &raw, LineEnd ending);
+    static QByteArrayView endingText(LineEnd ending);
     const Line *findValue(const QString &section, const QString &key) const;
     void indexSections() const;
     const KeyIndex &keyIndex(qsizetype header) const;
@@ -157,7 +160,7 @@ private:
     QByteArray m_source;
     QByteArray m_byteOrderMark;
     QList<Line> m_lines;
-    QByteArray m_newline;
+    LineEnd m_newline = LineEnd::None;
     // Shared between copies: an index is never changed, only replaced.
     mutable std::shared_ptr<const SectionIndex> m_sectionIndex;
     mutable QHash<qsizetype, KeyIndex> m_keyIndexes; // by the section's header line
