@@ -21,25 +21,27 @@ public:
 using IniEntry = QPair<QString, QString>; // key, value
 using IniEntries = QList<IniEntry>;
 
+// A section's name and its entries, as a whole load reads them.
 struct IniSection
 {
     QString name;
     IniEntries entries;
 };
 
+class IniDocument;
+
 // A Windows-style profile file: sections begin with "[name]", their lines are
 // "key=value". Section and key names compare without letter case. A missing file or
 // section reads as empty. Every call reads the file anew, so keys that another process
-// wrote meanwhile survive a write, and nothing is cached that could go stale; a load that
-// reads many sections or keys takes the file once through read() and reads the document; a write
-// changes only the lines it must, keeps every other byte (comments, order, line ends, text that is
-// not UTF-8), and replaces the file through a temporary file and a rename, so it is never left
-// half-written. Names given are trimmed like the names in the file; where the file holds a section
-// or a key twice, the first one is read and written. A name or value that would change the file's
-// structure (an empty name, "[", "]" or "=" in a name, a key beginning with ";", a line break
-// anywhere) is refused with EIniFileException and nothing is written.
-class IniDocument;
-
+// wrote meanwhile survive a write and no read is ever served from a stale copy; a load
+// that reads many sections or keys reads the file once through read() and asks the
+// document. A write changes only the lines it must, keeps every other byte (comments,
+// order, line ends, text that is not UTF-8), and replaces the file through a temporary file
+// and a rename, so it is never left half-written. Names given are trimmed like the names in
+// the file; where the file holds a section or a key twice, the first one is read and
+// written. A name or value that would change the file's structure (an empty name, "[", "]"
+// or "=" in a name, a key beginning with ";", a line break anywhere) is refused with
+// EIniFileException and nothing is written.
 class IniFile
 {
 public:
@@ -102,6 +104,7 @@ public:
 
     QByteArray bytes() const;
 
+    // The reads answer as IniFile's of the same names.
     QString readString(const QString &section, const QString &key, const QString &defaultValue,
                        bool *found = nullptr) const;
     QString readWholeString(const QString &section, const QString &key, const QString &defaultValue,
@@ -157,7 +160,7 @@ private:
     void insertLine(qsizetype at, const QByteArray &raw);
     void appendSection(const QString &section);
 
-    QByteArray m_source;
+    QByteArray m_source; // the bytes read, which the lines not edited since refer to
     QByteArray m_byteOrderMark;
     QList<Line> m_lines;
     LineEnd m_newline = LineEnd::None;
