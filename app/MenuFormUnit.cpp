@@ -9,6 +9,7 @@
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
 #include "MenuTableUnit.h"
+#include "ProgramPrinter.h"
 #include "QBKMainFormUnit.h"
 #include "QzExceptionUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
@@ -195,7 +196,7 @@ void TMenuForm::PrintMIClick(QObject *)
 
 void TMenuForm::PrinterSetupMIClick(QObject *)
 {
-    PrinterSetupSeam();
+    RunPrinterSetup();
 }
 
 void TMenuForm::ExitMIClick(QObject *)
@@ -404,6 +405,10 @@ QWidget *FocusedControl()
     // application's focus is the menu, and offscreen no window may ever be active.
     Application *app = Application::instance();
     QWidget *form = app ? app->ActiveForm() : nullptr;
+    // A tool window (the keyword window) floats over the window the user works in, which
+    // keeps the focus that counts.
+    if (form && (form->windowFlags() & Qt::WindowType_Mask) == Qt::Tool)
+        form = form->parentWidget() ? form->parentWidget()->window() : nullptr;
     if (!form && app)
         form = app->MainForm();
     if (form)

@@ -116,14 +116,14 @@ bool lineCommentStartsAt(const QString &text, int pos)
 }
 
 // Prints a stretch that runs to a closing mark, one printed line per line of the script,
-// in one style: comments and string literals.
+// in one style: comments and quoted text.
 int printEnclosed(const QString &text, int pos, int contentFrom, const QString &close,
                   FontStyles style, QzLinePrinter &printer)
 {
     QString acc = text.mid(pos - 1, contentFrom - pos);
     int i = contentFrom;
     while (i <= text.size()) {
-        if (text.mid(i - 1, close.size()) == close) {
+        if (QStringView(text).mid(i - 1, close.size()) == close) {
             printer.Write(acc + close, style);
             return i + int(close.size());
         }

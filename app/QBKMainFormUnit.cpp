@@ -4,11 +4,14 @@
 
 #include "AppSeamsUnit.h"
 #include "Application.h"
+#include "CompletionFormUnit.h"
 #include "DatabaseInterfaceUnit.h"
 #include "EngineDataSet.h"
+#include "EngineGridCursor.h"
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
 #include "Exception.h"
+#include "FileHistoryManagerUnit.h"
 #include "MenuFormUnit.h"
 #include "ObjectListsUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
@@ -19,7 +22,9 @@
 #include "QzTabbedEditUnit.h"
 #include "QzTabbedListUnit.h"
 #include "QzUtilsUnit.h"
+#include "SQLKeywordUnit.h"
 #include "ScriptRunGuardUnit.h"
+#include "SystemBeep.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -29,6 +34,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
@@ -193,6 +199,7 @@ void TQBKMainForm::WireComponents()
     SQLExecStatus->setInfoColor(Qt::blue);
 
     DataViewGrid->setModel(DataViewSource);
+    FollowGridCurrentRow(*DataViewGrid);
     DataViewGrid->verticalHeader()->setDefaultSectionSize(DataViewGrid->fontMetrics().height() + 4);
 
     QFont barFont = StatusBar->font();
@@ -329,6 +336,14 @@ void TQBKMainForm::FormCreate()
         ObjectTabs->AddList(QStringLiteral("Tables"), QStringLiteral("TableTab"));
         ObjectTabs->AddList(QStringLiteral("Views"), QStringLiteral("ViewTab"));
     });
+    step([this] {
+        new TCompletionForm(this);
+        CompletionForm->hide();
+    });
+    step([this] {
+        FKeywordLookup = std::make_unique<SQLKeywordLookup>();
+        FKeywordLookup->SetDisplay(KeywordDisplayControl());
+    });
     step([this] { ShowDataGrid(); });
     step([this] {
         FAutoIndent = Setting("AutoIndent");
@@ -339,6 +354,7 @@ void TQBKMainForm::FormCreate()
     StatusBar->ShowDefault();
     if (app)
         app->HelpFile = QStringLiteral("QBK.HLP");
+    FFileHistory = std::make_unique<FileHistoryManager>();
 }
 
 void TQBKMainForm::AttachMenus(TMenuForm *Menus)
@@ -363,8 +379,22 @@ void TQBKMainForm::WMQBKStartup()
 {
     FLastTop = y();
     FLastLeft = x();
+    if (CompletionForm) {
+        // Beside the toolbar's buttons, whatever the window's size.
+        const QPoint at = mapToGlobal(HelpButton->pos());
+        CompletionForm->move(at.x() + 265, at.y() - 10);
+    }
+    if (FMenus) {
+        FFileHistory->Menu = FMenus->ReopenMenu;
+        FFileHistory->OnOpen = [this](QAction *Sender) {
+            RunCommand([this, Sender] { ReopenClick(Sender); });
+        };
+        FFileHistory->LoadHistory();
+    }
     EditTabs->SetTabSize(FTabSize);
     ProcessCommandLine();
+    if (CompletionForm)
+        CompletionForm->setVisible(Setting("KeywordCompletionDisplay"));
     ClickerPanel->setSplitterPosition(300);
     FocusEditor();
 }
@@ -464,7 +494,7 @@ void TQBKMainForm::OpenHandOffFile(const QString &FileName)
 
 void TQBKMainForm::WMQBKEditFile(const QString &FileName)
 {
-    QApplication::beep();
+    MessageBeep();
     OpenHandOffFile(FileName);
 }
 
@@ -483,7 +513,7 @@ void TQBKMainForm::WMQBKPrintFile(const QString &FileName)
 
 QList<QPointer<QWidget>> TQBKMainForm::ToolWindows() const
 {
-    return {};
+    return {CompletionForm};
 }
 
 void TQBKMainForm::WMMove()
@@ -500,7 +530,8 @@ void TQBKMainForm::WMMove()
 
 void TQBKMainForm::FormCloseQuery(bool &CanClose)
 {
-    SaveFileHistorySeam();
+    if (FFileHistory)
+        FFileHistory->SaveHistory();
     ExitApplication();
     CanClose = true;
 }
@@ -686,15 +717,15 @@ void TQBKMainForm::ObjectMacroText(const QString &Name, QString &Value)
         QString object;
         SelectedObjectName(object);
         if (!object.isEmpty())
-            Value = ApplyObjectCaseSeam(object);
+            Value = ApplyObjectCase(object);
     } else if (is("fields")) {
-        BuildFieldListSeam(DetailList, false, Setting("CRInSQLList"), QString(), QString(), Value);
+        BuildFieldList(DetailList, false, Setting("CRInSQLList"), QString(), QString(), Value);
     } else if (is("setclause")) {
-        Value = ApplyKeywordCaseSeam(QStringLiteral("SET "));
-        BuildFieldListSeam(DetailList, false, true, QString(), QStringLiteral(" = "), Value);
+        Value = ApplyKeywordCase(QStringLiteral("SET "));
+        BuildFieldList(DetailList, false, true, QString(), QStringLiteral(" = "), Value);
     } else if (is("parameters")) {
-        BuildFieldListSeam(DetailList, false, false, ApplyKeywordCaseSeam(QStringLiteral(":")),
-                           QString(), Value);
+        BuildFieldList(DetailList, false, false, ApplyKeywordCase(QStringLiteral(":")), QString(),
+                       Value);
     } else if (is("valuelist")) {
         CurrentRecordValues(Value);
     } else if (is("field")) {
@@ -707,11 +738,11 @@ QString TQBKMainForm::FieldMacroText()
     const QString field = ListBoxSelection(DetailList);
     if (field.isEmpty())
         return QString();
-    QString text = ApplyObjectCaseSeam(field);
+    QString text = ApplyObjectCase(field);
     if (Setting("FullyQualifiedFieldNames")) {
         QString object;
         SelectedObjectName(object);
-        text = ApplyObjectCaseSeam(object) + u'.' + text;
+        text = ApplyObjectCase(object) + u'.' + text;
     }
     return text;
 }
@@ -735,17 +766,11 @@ void TQBKMainForm::CurrentRecordValues(QString &Value)
             values << QStringLiteral("NULL");
             continue;
         }
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            // QString::number, under QVariant::toString, writes the C locale's digits.
-            values << value.toString();
+        switch (data->fieldKind(column)) {
+        case EngineFieldKind::Integer:
+        case EngineFieldKind::Decimal:
+            // The engine gives numbers in the C locale's digits, and so do they go in.
+            values << engineValueText(value);
             break;
         default: {
             QString text = engineValueText(value);
@@ -858,7 +883,7 @@ void TQBKMainForm::InsertIntoScript(const QString &Text, bool AddComma)
         const QString separator = AddComma
             ? (breaks ? QStringLiteral(",\r\n") : QStringLiteral(", "))
             : (breaks ? QStringLiteral("\r\n") : QStringLiteral(" "));
-        edit->Control().replaceSelection(ApplyObjectCaseSeam(TrimBlanks(Text) + separator));
+        edit->Control().replaceSelection(ApplyObjectCase(TrimBlanks(Text) + separator));
         edit->setFocus();
     }
     UpdateConnectionState();
@@ -866,8 +891,9 @@ void TQBKMainForm::InsertIntoScript(const QString &Text, bool AddComma)
 
 void TQBKMainForm::CompleteKeyword()
 {
-    if (QzTabbedEditorEdit *edit = EditTabs->ActiveEdit())
-        CompleteKeywordSeam(edit);
+    QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
+    if (edit && FKeywordLookup)
+        FKeywordLookup->InsertCompletion(edit->Control(), GetKeywordText());
 }
 
 void TQBKMainForm::NewFileButtonClick()
@@ -946,7 +972,7 @@ void TQBKMainForm::ObjectTabsListDblClk()
     QString object;
     SelectedObjectName(object);
     if (!object.isEmpty())
-        InsertIntoScript(ApplyObjectCaseSeam(object), Setting("AddCommaToObject"));
+        InsertIntoScript(ApplyObjectCase(object), Setting("AddCommaToObject"));
     else
         UpdateConnectionState();
 }
@@ -963,11 +989,11 @@ void TQBKMainForm::ObjectDblClick()
     const QListWidgetItem *item = DetailList->currentItem();
     if (!item)
         return;
-    QString text = ApplyObjectCaseSeam(item->text());
+    QString text = ApplyObjectCase(item->text());
     if (Setting("FullyQualifiedFieldNames")) {
         QString object;
         SelectedObjectName(object);
-        text = ApplyObjectCaseSeam(object) + u'.' + text;
+        text = ApplyObjectCase(object) + u'.' + text;
     }
     InsertIntoScript(text, Setting("AddCommaToDetail"));
 }
@@ -993,7 +1019,7 @@ void TQBKMainForm::MacrotabsListDblClk()
 void TQBKMainForm::EditTabsEditKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
 {
     if (Key >= QzEdit::VkPageUp && Key <= QzEdit::VkDown)
-        ClearKeywordTextSeam();
+        ClearKeywordText();
 }
 
 void TQBKMainForm::EditTabsEditKeyPress(QObject *Sender, QChar &Key)
@@ -1016,7 +1042,8 @@ void TQBKMainForm::EditTabsEditKeyPress(QObject *Sender, QChar &Key)
         Key = QChar(0);
         return;
     }
-    KeywordKeyPressSeam(edit, Key);
+    if (FKeywordLookup)
+        FKeywordLookup->KeyPress(edit->Control(), Key);
 }
 
 void TQBKMainForm::EditTabsEditCreate(QObject *Sender)
@@ -1034,10 +1061,14 @@ void TQBKMainForm::EditTabsEditCreate(QObject *Sender)
 
 void TQBKMainForm::EditTabsFileUsed(QObject *, const QString &FileName)
 {
-    AddFileToHistorySeam(FileName);
+    // Files opened before the start-up bound the history to its menu are not recent files
+    // of any run yet.
+    if (FFileHistory && FFileHistory->Menu)
+        FFileHistory->AddFile(FileName);
 }
 
-void TQBKMainForm::ReopenClick(const QString &FileName)
+void TQBKMainForm::ReopenClick(QAction *Sender)
 {
-    EditTabs->OpenFile(FileName);
+    if (Sender)
+        EditTabs->OpenFile(FileHistoryManager::FileNameOf(Sender));
 }

@@ -13,6 +13,8 @@
 #include <memory>
 
 class EngineGridModel;
+class FileHistoryManager;
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -27,6 +29,7 @@ class QzSplitPanel;
 class QzStatusBar;
 class QzTabbedEditor;
 class QzTabbedList;
+class SQLKeywordLookup;
 
 namespace Ui {
 class TQBKMainForm;
@@ -148,7 +151,7 @@ public:
     void EditTabsEditKeyPress(QObject *Sender, QChar &Key);
     void EditTabsEditCreate(QObject *Sender);
     void EditTabsFileUsed(QObject *Sender, const QString &FileName);
-    void ReopenClick(const QString &FileName);
+    void ReopenClick(QAction *Sender);
 
     // ---- Published components ---------------------------------------------------------------
     QFrame *ToolBar;
@@ -187,6 +190,8 @@ public:
     bool FActivated = false;
     bool FAutoIndent = false;
     int FTabSize = 8;
+    std::unique_ptr<SQLKeywordLookup> FKeywordLookup;
+    std::unique_ptr<FileHistoryManager> FFileHistory;
     std::unique_ptr<QzSharedMemory> FSharedMemory;
     int FLastTop = 0;
     int FLastLeft = 0;

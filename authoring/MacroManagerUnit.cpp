@@ -1,5 +1,6 @@
 #include "MacroManagerUnit.h"
 
+#include "CompletionFormUnit.h"
 #include "ComponentNames.h"
 #include "DatabaseInterfaceUnit.h"
 #include "EditControl.h"
@@ -11,6 +12,7 @@
 #include "QzTabbedListUnit.h"
 #include "QzUtilsUnit.h"
 #include "RenameMacroUnit.h"
+#include "SQLKeywordUnit.h"
 #include "TextCompare.h"
 
 #include <QDate>
@@ -36,7 +38,7 @@ bool isLineBreak(QChar c)
 }
 
 // One pair of double quotes around the whole value is the quoting of the profile file, not
-// part of the value.
+// part of the value (the section's entries come as the file holds them).
 QString withoutEnclosingQuotes(const QString &value)
 {
     if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
@@ -77,17 +79,6 @@ QString fileMacroValue(const QString &text)
         RaiseError<QzException>(
             QStringLiteral("A file macro is one line: \"@\" and the file name"));
     return value;
-}
-
-// Stand-ins until the keyword window's reads arrive.
-QString textRange(EditControl &edit, int start, int length)
-{
-    return edit.text().mid(start, length);
-}
-
-bool TakeKeywordCandidate(EditControl &)
-{
-    return false;
 }
 
 } // namespace
@@ -225,7 +216,7 @@ bool WordBeforeCaret(EditControl &Edit, QString &Word, int &Start)
     while (Start > 0) {
         if (Start == pieceStart) {
             pieceStart = std::max(0, Start - Piece);
-            piece = textRange(Edit, pieceStart, Start - pieceStart);
+            piece = Edit.textRange(pieceStart, Start - pieceStart);
         }
         const QChar c = piece.at(Start - 1 - pieceStart);
         if (Word.isEmpty() && isLineBreak(c)) {
@@ -356,9 +347,8 @@ void MacroManager::RemoveDriverTab()
 
 QString MacroManager::ReadValue(const QString &Section, const QString &Key) const
 {
-    QString value;
-    readRawValue(IniFile(MacroFileName()), Section, Key, value);
-    return withoutEnclosingQuotes(value);
+    // Whole: a macro is not cut at the profile reader's length limit.
+    return IniFile(MacroFileName()).readWholeString(Section, Key);
 }
 
 void MacroManager::ReadMacroText(const QString &Section, const QString &Key, QString &Text)
@@ -461,10 +451,9 @@ QString MacroManager::ReadMacroFile(const QString &Value)
 
 QString MacroManager::ExpandMacro(const QString &Section, const QString &Key, bool TrailingBlank)
 {
-    QString value;
-    if (!readRawValue(IniFile(MacroFileName()), Section, Key, value) || value.isEmpty())
+    const QString value = ReadValue(Section, Key);
+    if (value.isEmpty())
         return ExpandText(BadMacroName, TrailingBlank);
-    value = withoutEnclosingQuotes(value);
     if (value.startsWith(u'@'))
         return ExpandText(ReadMacroFile(value), false);
     // Still in its stored form: the expander turns "\n" and "\t" into their characters and
@@ -513,8 +502,14 @@ void MacroManager::HandleEditKey(EditControl &Edit, QChar Key)
     if (Key != u'\t' && Key != u'\r' && Key != u' ')
         return;
 
-    if (FCompletionOn && TakeKeywordCandidate(Edit))
+    // The candidate goes in only while it still belongs to the run of letters before the
+    // caret; the lookup knows the prefix it was found for.
+    const QString candidate = GetKeywordText();
+    if (FCompletionOn && !candidate.isEmpty() && FKeywordLookup
+        && FKeywordLookup->TakeCompletion(Edit, candidate)) {
+        ClearKeywordText();
         return;
+    }
 
     if (!FAbbreviationsOn)
         return;

@@ -14,6 +14,7 @@ class QzIniFileSection;
 class QzListBox;
 class QzMacroExpander;
 class QzTabbedList;
+class SQLKeywordLookup;
 
 // ---- Macro text -------------------------------------------------------------------------
 
@@ -110,6 +111,10 @@ public:
     bool FAbbreviationsOn = true;
     bool FCompletionOn = true;
 
+    // The lookup whose candidate Tab, Enter and blank take; not owned. Without one only
+    // abbreviations expand.
+    void SetKeywordLookup(SQLKeywordLookup *Lookup) { FKeywordLookup = Lookup; }
+
     const QString &DriverName() const { return FDriverName; }
     const QzIniFileSection &Abbreviations() const { return *FAbbreviations; }
 
@@ -133,4 +138,5 @@ private:
     QString FDriverName;
     std::unique_ptr<QzMacroExpander> FExpander;
     std::unique_ptr<QzIniFileSection> FAbbreviations;
+    SQLKeywordLookup *FKeywordLookup = nullptr;
 };

@@ -21,6 +21,8 @@
 
 #include <dlfcn.h>
 
+#include <functional>
+
 TQBDDM *QBDDM = nullptr;
 
 namespace {
@@ -84,12 +86,29 @@ private:
     bool m_read = false;
 };
 
-// A failure to roll back must not hide the failure that asked for the rollback, and it
-// ends the transaction all the same; so it goes into the pane, and the run goes on out.
-void RollbackShowingFailure(TQBDDM &module, QzScrollingStatusDisplay &status)
+// A statement that both engines' shells pass over: nothing but blanks and its semicolon
+// once its comments are gone. The engines themselves refuse it as an empty statement.
+bool IsEmptyStatement(const QString &cleaned)
+{
+    qsizetype end = cleaned.size();
+    while (end > 0 && IsBlankChar(cleaned.at(end - 1)))
+        --end;
+    if (end > 0 && cleaned.at(end - 1) == u';')
+        --end;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (!IsBlankChar(cleaned.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// A failure to roll back or close must not hide the failure that asked for it (a server
+// that has gone fails both), and the transaction and connection end all the same; so it goes
+// into the pane, and the run goes on out with the first failure.
+void EndShowingFailure(const std::function<void()> &end, QzScrollingStatusDisplay &status)
 {
     try {
-        module.RollbackPending();
+        end();
     } catch (const EDBEngineError &error) {
         status.ShowError(QStringLiteral("%s%s"), {LineBreak, error.Message});
     }
@@ -246,30 +265,42 @@ void TQBDDM::RunScript(ScriptLines &Lines, const QString &Alias, const QString &
             if (!NextStatement(script.Text(), position, stmt, endPos))
                 break;
             const QString cleaned = StripComments(stmt);
-            if (IsBlank(cleaned))
-                break;
+            position = endPos + 1;
+            if (IsEmptyStatement(cleaned))
+                continue;
             const bool isConnect = IsConnectStatement(cleaned);
             Status.ShowInfo(QStringLiteral("%s"), {isConnect ? ConnectEcho(cleaned) : cleaned});
-            if (isConnect) {
-                if (!ExecuteConnect(cleaned, Status)) {
-                    RollbackPending();
-                    ReportError(QStringLiteral("Connection failed"));
-                }
-            } else if (!RunStatement(cleaned, Status)) {
-                RollbackPending();
-                ReportError(QStringLiteral("Script failed"));
+            bool ran = false;
+            bool failedToConnect = false;
+            try {
+                ran = isConnect ? ExecuteConnect(cleaned, Status) : RunStatement(cleaned, Status);
+                failedToConnect = !ran && isConnect;
+            } catch (const EDBEngineError &error) {
+                // The work of the connection a CONNECT leaves failed to commit, or the
+                // connection could not start its transaction (a server gone away): this
+                // statement's failure, shown as a failed statement's is.
+                Status.ShowError(QStringLiteral("%s%s"), {LineBreak, error.Message});
             }
-            position = endPos + 1;
+            if (!ran) {
+                EndShowingFailure([this] { RollbackPending(); }, Status);
+                ReportError(failedToConnect ? QStringLiteral("Connection failed")
+                                            : QStringLiteral("Script failed"));
+            }
         }
-        // A commit that fails has kept nothing, so it is a failed run like any other.
-        CommitPending();
+        // A commit that fails has kept nothing (the engine rolls it back), so it is a failed
+        // run like any other.
+        try {
+            CommitPending();
+        } catch (const EDBEngineError &error) {
+            Status.ShowError(QStringLiteral("%s%s"), {LineBreak, error.Message});
+            ReportError(QStringLiteral("Script failed"));
+        }
     } catch (...) {
         m_runningStatus = nullptr;
         if (QBDDB->isConnected())
-            RollbackShowingFailure(*this, Status);
-        // Without a transaction flag left, closing commits nothing; a commit the engine
-        // refused and still holds open goes with the connection.
-        QBDDB->close();
+            EndShowingFailure([this] { RollbackPending(); }, Status);
+        // Without a transaction flag left, closing commits nothing.
+        EndShowingFailure([this] { QBDDB->close(); }, Status);
         Status.Flush();
         throw;
     }

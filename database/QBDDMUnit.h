@@ -73,7 +73,9 @@ private:
 // (a CONNECT statement with eight asterisks from its password on), connects when it must, and runs
 // the statements of each connection in one transaction: the first failure rolls it back, closes the
 // connection and ends the run ("Script failed", "Connection failed" on the status bar); a run
-// without failure commits, stays connected and reports "Script completed successfully".
+// without failure commits, stays connected and reports "Script completed successfully". A
+// statement that is empty once its comments are gone is passed over, as the engines' shells
+// pass over it. A commit that fails at the end is a failed statement like any other.
 class TQBDDM : public QObject
 {
     Q_OBJECT
@@ -85,7 +87,9 @@ public:
     // Runs the script of Lines. Alias, User and Password connect before the first ordinary
     // statement when no CONNECT statement came before it. Failures end the command: the
     // failed run's report and the silent abort, or the exception of the scanner or the
-    // engine, in each case with the transaction rolled back and the connection closed.
+    // engine, in each case with the transaction rolled back and the connection closed. A
+    // rollback or close that fails on the way out goes into Status after the first failure
+    // and never takes its place.
     // While another run is in progress, "A script is already running" and the silent abort.
     // Status must stay for the whole run. The run guard keeps the editor of Lines open; one
     // freed all the same ends the run as a failure.

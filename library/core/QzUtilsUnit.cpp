@@ -47,7 +47,13 @@ void deleteRange(EditControl &edit, int start, int end)
 QzStatusBar *FindStatusBar()
 {
     Application *app = Application::instance();
-    QWidget *form = app ? app->ActiveForm() : nullptr;
+    if (!app)
+        return nullptr;
+    // While the user works in another program no window of ours is active; a long run's
+    // reports then belong on the main window, where the user looks on coming back.
+    QWidget *form = app->ActiveForm();
+    if (!form)
+        form = app->MainForm();
     if (!form)
         return nullptr;
     const QList<QzStatusBar *> bars = form->findChildren<QzStatusBar *>();

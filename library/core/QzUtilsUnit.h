@@ -23,7 +23,7 @@ class QWidget;
 extern bool ConfirmationsOff;
 
 // The last status bar that the active window (a modal dialog while one is open) owns, or
-// none.
+// none. While no window of the program is active, the main window's.
 QzStatusBar *FindStatusBar();
 // Shows the error on that bar, else in a message box, then ends the command with the
 // silent abort.

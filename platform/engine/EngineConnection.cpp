@@ -67,8 +67,13 @@ bool openSqliteFile(QSqlDatabase &database, const QString &path, bool readOnly, 
     if (!readOnly) {
         // Readers never block a writer's commit in WAL mode, so a result set the grid still
         // reads does not make a script's commit on another connection fail. A database that
-        // refuses the change (read-only media) still works in its own mode.
+        // refuses the change (read-only media) still works in its own mode. The change needs
+        // the file to itself: while another connection reads it, the file keeps its mode at
+        // once rather than after the busy timeout, which the work on it may wait for again.
+        query.exec(QStringLiteral("PRAGMA busy_timeout=0"));
         query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        query.finish();
+        query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(SqliteBusyTimeoutMs));
     }
     return true;
 }
@@ -308,6 +313,10 @@ QString engineErrorText(const QSqlError &error, const QString &fallback)
     static const QRegularExpression connectionPrefix(
         QStringLiteral("^(connection to server .*?) failed: (?:(?:ERROR|FATAL|PANIC):\\s+)?"));
 
+    // QSQLITE refuses a text with more than one statement in it before SQLite has failed at
+    // all, so SQLite's own message then reads "not an error".
+    if (error.driverText().contains(QLatin1String("multiple statements")))
+        return multipleStatementsMessage();
     QString text = error.databaseText();
     text.remove(sqlState);
     text = text.trimmed();
@@ -321,6 +330,12 @@ QString engineErrorText(const QSqlError &error, const QString &fallback)
         text.remove(severity);
     }
     return text.isEmpty() ? fallback : text;
+}
+
+QString multipleStatementsMessage()
+{
+    return QStringLiteral(
+        "The SQL text holds more than one statement, and SQLite runs only one at a time");
 }
 
 QString quoteIdentifier(const QString &name)

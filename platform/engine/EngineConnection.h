@@ -53,6 +53,9 @@ private:
 // driver gave no text at all (Qt leaves it empty on a closed connection, for one).
 QString engineErrorText(const QSqlError &error, const QString &fallback);
 
+// The message for a text that holds more than one statement, where SQLite takes one.
+QString multipleStatementsMessage();
+
 // An SQL identifier in double quotes, with every double quote in it doubled.
 QString quoteIdentifier(const QString &name);
 

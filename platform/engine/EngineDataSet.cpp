@@ -15,6 +15,9 @@
 #include <QSqlResult>
 #include <QTime>
 
+#include <algorithm>
+#include <climits>
+
 #include <dlfcn.h>
 
 namespace {
@@ -123,6 +126,12 @@ void EngineDataSet::close()
     m_fieldNames.clear();
     m_fieldKinds.clear();
     m_rows.clear();
+    m_paged = false;
+    m_pagedSql.clear();
+    m_pagedCountSql.clear();
+    m_pagedRowCount = 0;
+    m_pages.clear();
+    m_pageUse.clear();
     m_active = false;
     m_exhausted = true;
     m_position = 0;
@@ -182,15 +191,151 @@ void EngineDataSet::openStatement(const QString &sql)
         close();
         raiseEngineError(EngineStatus::FetchFailed, error);
     }
-    // A SQLite column without a declared type is known only by what it holds.
-    if (database->driverType() == EngineDriverType::SQLite && !m_rows.empty()) {
-        for (int i = 0; i < fieldCount(); ++i) {
-            if (m_fieldKinds[std::size_t(i)] == EngineFieldKind::Text
-                && sqliteDeclaredType(*m_query, i).isEmpty())
-                m_fieldKinds[std::size_t(i)]
-                    = EngineFieldKinds::forSqliteColumn(QString(), m_rows.front()[i].typeId());
-        }
+    if (database->driverType() == EngineDriverType::SQLite && !m_rows.empty())
+        inferSqliteFieldKinds(*m_query, m_rows.front());
+}
+
+void EngineDataSet::openPagedStatement(const QString &sql, const QString &countSql)
+{
+    close();
+    EngineDatabase *database = connectedDatabase();
+    std::unique_ptr<QSqlQuery> query = runStatement(
+        database, sql + QStringLiteral(" LIMIT %1 OFFSET 0").arg(FetchChunk));
+    const QSqlRecord record = query->record();
+    for (int i = 0; i < record.count(); ++i)
+        m_fieldNames.append(record.fieldName(i));
+    readFieldKinds(*query, database->driverType());
+    std::vector<QVariantList> first;
+    while (query->next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int column = 0; column < record.count(); ++column)
+            row.append(query->value(column));
+        first.push_back(std::move(row));
     }
+    if (query->lastError().isValid()) {
+        const QString error
+            = engineErrorText(query->lastError(), engineStatusText(EngineStatus::FetchFailed));
+        m_fieldNames.clear();
+        m_fieldKinds.clear();
+        raiseEngineError(EngineStatus::FetchFailed, error);
+    }
+    if (database->driverType() == EngineDriverType::SQLite && !first.empty())
+        inferSqliteFieldKinds(*query, first.front());
+    // Done with the page: SQLite keeps a read lock while a statement is not reset.
+    query->finish();
+
+    m_active = true;
+    // A first page that is not full holds every row; else they are counted when asked.
+    m_exhausted = int(first.size()) < FetchChunk;
+    m_paged = true;
+    m_pagedSql = sql;
+    m_pagedCountSql = countSql;
+    m_pagedRowCount = int(first.size());
+    m_pages.emplace(0, std::move(first));
+    m_pageUse = {0};
+    watch(database);
+    emit opened();
+}
+
+void EngineDataSet::inferSqliteFieldKinds(const QSqlQuery &query, const QVariantList &firstRow)
+{
+    // A SQLite column without a declared type is known only by what it holds.
+    for (int i = 0; i < fieldCount() && i < int(firstRow.size()); ++i) {
+        if (m_fieldKinds[std::size_t(i)] == EngineFieldKind::Text
+            && sqliteDeclaredType(query, i).isEmpty())
+            m_fieldKinds[std::size_t(i)]
+                = EngineFieldKinds::forSqliteColumn(QString(), firstRow[i].typeId());
+    }
+}
+
+int EngineDataSet::countPagedRows()
+{
+    m_exhausted = true;
+    if (!m_openOn || !m_openOn->isConnected())
+        return 0;
+    QSqlQuery query(m_openOn->connection());
+    query.setForwardOnly(true);
+    if (!query.exec(m_pagedCountSql) || !query.next()) {
+        m_fetchError
+            = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
+        return 0;
+    }
+    const int first = m_pagedRowCount;
+    m_pagedRowCount
+        = int(qBound(qlonglong(first), query.value(0).toLongLong(), qlonglong(INT_MAX)));
+    if (m_pagedRowCount > first)
+        emit rowsFetched(first, m_pagedRowCount - 1);
+    return m_pagedRowCount - first;
+}
+
+int EngineDataSet::heldRowCount() const
+{
+    if (!m_paged)
+        return int(m_rows.size());
+    int held = 0;
+    for (const auto &page : m_pages)
+        held += int(page.second.size());
+    return held;
+}
+
+const QVariantList *EngineDataSet::row(int index) const
+{
+    if (!m_paged)
+        return index >= 0 && index < int(m_rows.size()) ? &m_rows[std::size_t(index)] : nullptr;
+    if (index < 0 || index >= m_pagedRowCount)
+        return nullptr;
+    const std::vector<QVariantList> &rows = page(index / FetchChunk);
+    const int inPage = index % FetchChunk;
+    // The table may have lost rows since it was counted.
+    return inPage < int(rows.size()) ? &rows[std::size_t(inPage)] : nullptr;
+}
+
+const std::vector<QVariantList> &EngineDataSet::page(int index) const
+{
+    if (m_pageUse.empty() || m_pageUse.back() != index) {
+        auto used = std::find(m_pageUse.begin(), m_pageUse.end(), index);
+        if (used != m_pageUse.end()) {
+            m_pageUse.erase(used);
+        } else {
+            // A page that failed is kept empty too: a grid asks for its rows on every paint,
+            // and the failing statement would run each time.
+            m_pages[index] = readPage(index);
+            if (int(m_pageUse.size()) >= CachedPages) {
+                m_pages.erase(m_pageUse.front());
+                m_pageUse.erase(m_pageUse.begin());
+            }
+        }
+        m_pageUse.push_back(index);
+    }
+    return m_pages[index];
+}
+
+std::vector<QVariantList> EngineDataSet::readPage(int index) const
+{
+    std::vector<QVariantList> rows;
+    if (!m_openOn || !m_openOn->isConnected())
+        return rows;
+    QSqlQuery query(m_openOn->connection());
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const qlonglong offset = qlonglong(index) * FetchChunk;
+    if (!query.exec(m_pagedSql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(FetchChunk).arg(offset))) {
+        m_fetchError = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
+        return rows;
+    }
+    const int columns = fieldCount();
+    rows.reserve(FetchChunk);
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column)
+            row.append(query.value(column));
+        rows.push_back(std::move(row));
+    }
+    if (query.lastError().isValid())
+        m_fetchError = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
+    return rows;
 }
 
 void EngineDataSet::readFieldKinds(const QSqlQuery &query, EngineDriverType driver)
@@ -236,6 +381,8 @@ int EngineDataSet::fetchMore(int count)
 {
     if (!canFetchMore() || count <= 0)
         return 0;
+    if (m_paged)
+        return countPagedRows();
     const int first = int(m_rows.size());
     const int columns = int(m_fieldNames.size());
     while (int(m_rows.size()) - first < count) {
@@ -260,11 +407,12 @@ int EngineDataSet::fetchMore(int count)
     return fetched;
 }
 
-QVariant EngineDataSet::value(int row, int column) const
+QVariant EngineDataSet::value(int index, int column) const
 {
-    if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= int(m_rows[row].size()))
+    const QVariantList *values = row(index);
+    if (!values || column < 0 || column >= int(values->size()))
         return QVariant();
-    return m_rows[std::size_t(row)][column];
+    return (*values)[column];
 }
 
 EngineField EngineDataSet::field(int index) const
@@ -301,7 +449,7 @@ void EngineDataSet::next()
 {
     if (eof())
         return;
-    if (m_position + 1 >= int(m_rows.size()) && canFetchMore()) {
+    if (m_position + 1 >= fetchedRowCount() && canFetchMore()) {
         fetchMore(FetchChunk);
         if (!m_fetchError.isEmpty()) {
             ++m_position;
@@ -314,14 +462,14 @@ void EngineDataSet::next()
 void EngineDataSet::moveTo(int row)
 {
     row = qMax(row, 0);
-    while (row >= int(m_rows.size()) && canFetchMore()) {
+    while (row >= fetchedRowCount() && canFetchMore()) {
         if (fetchMore(FetchChunk) == 0)
             break;
     }
-    setPosition(qMin(row, int(m_rows.size())));
+    setPosition(qMin(row, fetchedRowCount()));
 }
 
 bool EngineDataSet::eof() const
 {
-    return m_position >= int(m_rows.size());
+    return m_position >= fetchedRowCount();
 }

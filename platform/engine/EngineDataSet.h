@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,8 +40,11 @@ QString engineValueText(const QVariant &value);
 // What the query and the table components share: the database they run on, found by its
 // database and session names unless set directly, and an open result set whose rows are
 // fetched from the database as they are needed, by the cursor (first, next, eof) and by a
-// grid alike. Rows once fetched stay, so both can move freely over them. Closing the
-// database closes its data sets.
+// grid alike. A result read as a stream (a query's) keeps the rows once fetched, so both
+// can move freely over them. A result read by pages (a table's) knows its row count from
+// the open and holds only the few pages of rows last used, so any row of a big table is
+// reached at once and memory does not grow with the table. Closing the database closes
+// its data sets.
 class EngineDataSet : public QObject
 {
     Q_OBJECT
@@ -83,8 +87,9 @@ public:
     // whatever shows the current record follows the grid.
     void moveTo(int row);
 
-    // The rows fetched so far, for a grid that asks for more as it scrolls.
-    int fetchedRowCount() const { return int(m_rows.size()); }
+    // The rows fetched so far, for a grid that asks for more as it scrolls; for a result
+    // read by pages, every row once they are counted.
+    int fetchedRowCount() const { return m_paged ? m_pagedRowCount : int(m_rows.size()); }
     bool canFetchMore() const { return m_active && !m_exhausted; }
     // Fetches up to count more rows; the number fetched. A failure ends the rows and leaves
     // its message in fetchError().
@@ -93,6 +98,11 @@ public:
     QVariant value(int row, int column) const;
 
     static constexpr int FetchChunk = 256;
+    // A result read by pages holds at most this many pages of FetchChunk rows.
+    static constexpr int CachedPages = 16;
+    bool isPaged() const { return m_paged; }
+    // The rows held in memory now.
+    int heldRowCount() const;
 
 signals:
     void opened();
@@ -105,6 +115,12 @@ protected:
     // Runs the statement on the database and keeps its result set, when it gives one: a
     // statement without one leaves the data set open with no fields and no rows.
     void openStatement(const QString &sql);
+    // Opens a plain SELECT (no LIMIT, OFFSET or trailing semicolon of its own) to be read by
+    // pages: its first page now; its row count (countSql) on the first fetchMore, which a
+    // grid asks for once it has shown the first page; every other page when a row of it is
+    // asked for. Nothing stays open on the connection between pages, so the statements and
+    // transactions of others on it are not disturbed.
+    void openPagedStatement(const QString &sql, const QString &countSql);
     // Runs the statement; a result set it may give is discarded. The rows it changed.
     int executeStatement(const QString &sql);
 
@@ -114,6 +130,11 @@ private:
     void watch(EngineDatabase *database);
     void setPosition(int row);
     void readFieldKinds(const QSqlQuery &query, EngineDriverType driver);
+    void inferSqliteFieldKinds(const QSqlQuery &query, const QVariantList &firstRow);
+    const QVariantList *row(int index) const;
+    const std::vector<QVariantList> &page(int index) const;
+    std::vector<QVariantList> readPage(int index) const;
+    int countPagedRows();
 
     QString m_databaseName;
     QString m_sessionName;
@@ -128,5 +149,14 @@ private:
     bool m_active = false;
     bool m_exhausted = true;
     int m_position = 0;
-    QString m_fetchError;
+    // A result read as a stream keeps its fetch errors here; one read by pages its last.
+    mutable QString m_fetchError;
+
+    bool m_paged = false;
+    QString m_pagedSql;
+    QString m_pagedCountSql;
+    int m_pagedRowCount = 0;
+    // Pages by number, and their numbers from the least to the most recently used.
+    mutable std::map<int, std::vector<QVariantList>> m_pages;
+    mutable std::vector<int> m_pageUse;
 };

@@ -153,14 +153,17 @@ void EngineDatabase::commit()
         raiseEngineError(EngineStatus::NoTransaction,
                          engineStatusText(EngineStatus::NoTransaction));
     QSqlDatabase database = m_connection->database();
-    // A failed commit ends the transaction on both drivers (PostgreSQL rolls it back), so
-    // the flag follows the server either way.
     const bool committed = database.commit();
     m_inTransaction = false;
-    if (!committed && !endedAlready(database))
-        raiseEngineError(EngineStatus::TransactionFailed,
-                         engineErrorText(database.lastError(),
-                                         engineStatusText(EngineStatus::TransactionFailed)));
+    if (committed || endedAlready(database))
+        return;
+    const QString error
+        = engineErrorText(database.lastError(), engineStatusText(EngineStatus::TransactionFailed));
+    // PostgreSQL has rolled the transaction back already; SQLite keeps it open after a commit
+    // it refused (a busy file, a deferred constraint), holding its locks. A failed commit
+    // ends the transaction here on both, so the flag tells the truth.
+    database.rollback();
+    raiseEngineError(EngineStatus::TransactionFailed, error);
 }
 
 void EngineDatabase::rollback()

@@ -50,6 +50,8 @@ public:
     bool isConnected() const;
 
     void startTransaction();
+    // Raises EDBEngineError when the commit fails; the transaction has ended then, rolled
+    // back.
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }

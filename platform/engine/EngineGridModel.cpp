@@ -1,6 +1,11 @@
 #include "EngineGridModel.h"
 
+#include "Application.h"
 #include "EngineDataSet.h"
+#include "EngineStatus.h"
+#include "Exception.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -49,6 +54,13 @@ void EngineGridModel::reset()
     m_rows = active ? m_dataSet->fetchedRowCount() : 0;
     m_columns = active ? m_dataSet->fieldCount() : 0;
     endResetModel();
+    // A table read by pages shows its first page at once and counts its rows right after,
+    // so that the scroll bar and Ctrl+End reach its last row.
+    if (active && m_dataSet->isPaged() && m_dataSet->canFetchMore())
+        QTimer::singleShot(0, this, [this, dataSet = m_dataSet] {
+            if (dataSet && dataSet == m_dataSet && dataSet->isPaged() && dataSet->canFetchMore())
+                dataSet->fetchMore(EngineDataSet::FetchChunk);
+        });
 }
 
 void EngineGridModel::rowsArrived(int first, int last)
@@ -112,6 +124,15 @@ bool EngineGridModel::canFetchMore(const QModelIndex &parent) const
 
 void EngineGridModel::fetchMore(const QModelIndex &parent)
 {
-    if (!parent.isValid() && m_dataSet)
-        m_dataSet->fetchMore(EngineDataSet::FetchChunk);
+    if (parent.isValid() || !m_dataSet || !m_dataSet->canFetchMore())
+        return;
+    m_dataSet->fetchMore(EngineDataSet::FetchChunk);
+    // The view that asks for the rows cannot carry an exception, and no command is running
+    // to report it: the failure goes where any failure outside a command goes. It ended the
+    // rows, so it is reported once.
+    if (!m_dataSet->fetchError().isEmpty()) {
+        if (Application *app = Application::instance())
+            app->HandleException(
+                EDBEngineError(EngineStatus::FetchFailed, m_dataSet->fetchError()));
+    }
 }

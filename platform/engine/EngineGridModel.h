@@ -25,6 +25,8 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
+    // A row that fails to arrive ends the rows and goes to the application's exception
+    // handler (Application::HandleException).
     void fetchMore(const QModelIndex &parent) override;
 
 private:

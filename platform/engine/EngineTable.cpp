@@ -21,7 +21,9 @@ void EngineTable::open()
     if (!found || !found->isConnected())
         raiseEngineError(EngineStatus::NotConnected,
                          QStringLiteral("Database %1 is not connected").arg(databaseName()));
-    // The name is quoted, never pasted: it names a table, it does not add SQL.
-    openStatement(QStringLiteral("SELECT * FROM ")
-                  + EngineCatalog::quotedTableName(*found->engineConnection(), m_tableName));
+    // The name is quoted, never pasted: it names a table, it does not add SQL. Read by
+    // pages, a table of any size shows its first rows at once, and its last ones too.
+    const QString name = EngineCatalog::quotedTableName(*found->engineConnection(), m_tableName);
+    openPagedStatement(QStringLiteral("SELECT * FROM ") + name,
+                       QStringLiteral("SELECT COUNT(*) FROM ") + name);
 }

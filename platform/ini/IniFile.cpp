@@ -140,7 +140,10 @@ void rewriteFile(const QString &fileName, const std::function<void(IniDocument &
         return;
 
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(after) != after.size() || !file.commit())
+    // QSaveFile buffers small writes, and Qt 6.4's commit() reports success even when writing
+    // that buffer out fails: the flush sees the failure while the old file is still whole.
+    if (!file.open(QIODevice::WriteOnly) || file.write(after) != after.size() || !file.flush()
+        || !file.commit())
         refuseWrite(fileName);
 }
 

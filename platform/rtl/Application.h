@@ -31,6 +31,8 @@ public:
     // The window the user is working in: a modal dialog while one is open, else the
     // active window (or the window a test made active with setActiveFormForTesting).
     QWidget *ActiveForm() const;
+    // The program's one main window, once it exists (in tests, the window a test sets up).
+    // Reports go to its status bar while no window of the program is active.
     QWidget *MainForm() const { return m_mainForm; }
     void setMainForm(QWidget *form) { m_mainForm = form; }
 

@@ -2,10 +2,14 @@
 
 #include "WorkbenchFixture.h"
 
+#include "CompletionFormUnit.h"
+#include "EngineDataSet.h"
+#include "EngineGridModel.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "QzTabbedListUnit.h"
 #include "UserDialogs.h"
+#include "database/LoginDialogDriver.h"
 
 #include <QComboBox>
 #include <QTableView>
@@ -68,6 +72,416 @@ TEST(MainWindowStartTest, TheToolbarHasItsTwelveButtonsWithTheirHints)
         EXPECT_FALSE(button->icon().isNull());
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
     }
+}
+
+} // namespace
+
+namespace {
+
+using Button = UserDialogs::Button;
+
+QStringList entries(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; list && i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+// A click on an entry of a list, where the user sees it.
+void clickEntry(QListWidget *list, const QString &text)
+{
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(found.first()).center());
+}
+
+void doubleClickEntry(QListWidget *list, const QString &text)
+{
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    const QPoint at = list->visualItemRect(found.first()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The connected database of the test, picked in the combo box and logged into as a user.
+class ConnectedWorkbenchTest : public ::testing::TestWithParam<TestDriver>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == TestDriver::PostgreSQL)
+            QBK_REQUIRE_POSTGRES(TestPostgresServer::fromEnvironment());
+        bench = std::make_unique<Workbench>(GetParam(), settings());
+        ASSERT_TRUE(bench->database.ready());
+        bench->database.createSchema();
+        bench->database.execute({"CREATE TABLE people (name VARCHAR(20), n INTEGER)",
+                                 "INSERT INTO people VALUES ('O''Brien', 7)"});
+        bench->start();
+        main = bench->main;
+    }
+
+    // Each driver's section of add-on tabs: one tab listing one row.
+    virtual QByteArray settings() const
+    {
+        return "[SQLITE.ADDONS]\r\nNumbers=SELECT 'one'\r\n"
+               "[POSTGRESQL.ADDONS]\r\nNumbers=SELECT 'one'\r\n";
+    }
+
+    // Picks the test database in the combo box as a user does and answers the login.
+    void pickDatabase(const LoginDialogDriver::Step &step)
+    {
+        const int index = main->DatabaseCombo->findText("TESTDB: " + bench->database.driverType());
+        ASSERT_GE(index, 0);
+        LoginDialogDriver driver(step);
+        main->DatabaseCombo->setCurrentIndex(index);
+        emit main->DatabaseCombo->activated(index);
+        EXPECT_TRUE(driver.dialogShown());
+    }
+
+    void connect()
+    {
+        pickDatabase(LoginDialogDriver::login(bench->database.user(), bench->database.password()));
+        ASSERT_TRUE(DatabaseInterface->IsConnected()) << bench->status().toStdString();
+    }
+
+    std::unique_ptr<Workbench> bench;
+    TQBKMainForm *main = nullptr;
+};
+
+TEST_P(ConnectedWorkbenchTest, PickingADatabaseConnectsAndFillsTheBrowser)
+{
+    connect();
+    EXPECT_EQ(main->DatabaseCombo->currentText(), "TESTDB: " + bench->database.driverType());
+    EXPECT_EQ(entries(main->TableList()), QStringList({"customers", "orders", "people"}));
+    EXPECT_EQ(entries(main->ViewList()), QStringList({"rich_customers"}));
+    EXPECT_TRUE(main->DetailList->count() == 0);
+    EXPECT_EQ(main->focusWidget(), bench->edit());
+}
+
+TEST_P(ConnectedWorkbenchTest, AClickOnATableListsItsFieldsAndShowsItsRows)
+{
+    connect();
+    clickEntry(main->TableList(), "customers");
+    EXPECT_EQ(entries(main->DetailList), QStringList({"id", "name", "balance", "note"}));
+    EXPECT_EQ(main->DetailListPopup(), bench->menus->FieldListPopup);
+    EXPECT_EQ(bench->status(), "Viewing customers");
+    EXPECT_TRUE(main->DataViewGrid->isVisible());
+    EXPECT_EQ(main->DataViewSource->rowCount(), 2);
+    EXPECT_EQ(main->DataViewSource->columnCount(), 4);
+    EXPECT_EQ(main->DataViewSource->index(1, 1).data().toString(), "Bob");
+    EXPECT_EQ(main->focusWidget(), bench->edit());
+
+    // An entry of an add-on tab is no table: nothing to list, the grid shows nothing.
+    ASSERT_EQ(main->ObjectTabs->count(), 3);
+    main->ObjectTabs->setCurrentIndex(2);
+    EXPECT_EQ(main->ObjectTabs->ActiveTabName(), "AddOn_Numbers");
+    // The add-on lists show their rows as the engine pads them.
+    ASSERT_EQ(main->ObjectTabs->ActiveList()->count(), 1);
+    clickEntry(main->ObjectTabs->ActiveList(), main->ObjectTabs->ActiveList()->item(0)->text());
+    EXPECT_EQ(main->DetailList->count(), 0);
+    EXPECT_EQ(main->DetailListPopup(), nullptr);
+    EXPECT_EQ(main->DataViewSource->rowCount(), 0);
+}
+
+TEST_P(ConnectedWorkbenchTest, RefreshReloadsTheListsAndDisconnectEmptiesThem)
+{
+    connect();
+    bench->database.execute({"CREATE TABLE later (x INTEGER)"});
+    QTest::mouseClick(main->ReefreshSQLButton, Qt::LeftButton);
+    EXPECT_EQ(entries(main->TableList()), QStringList({"customers", "later", "orders", "people"}));
+    EXPECT_EQ(bench->status(), "Quillbrook Version 1.2");
+
+    clickEntry(main->TableList(), "orders");
+    bench->dialogs->answers = {Button::No};
+    QTest::mouseClick(main->DisconnectButton, Qt::LeftButton);
+    EXPECT_TRUE(DatabaseInterface->IsConnected());
+    ASSERT_EQ(bench->dialogs->shown.size(), 1u);
+    EXPECT_EQ(bench->dialogs->shown.back().text, "Disconnect from TESTDB");
+
+    bench->dialogs->answers = {Button::Yes};
+    QTest::mouseClick(main->DisconnectButton, Qt::LeftButton);
+    EXPECT_FALSE(DatabaseInterface->IsConnected());
+    EXPECT_EQ(bench->status(), "Disconnected");
+    EXPECT_EQ(main->DatabaseCombo->currentIndex(), -1);
+    EXPECT_EQ(main->TableList()->count(), 0);
+    EXPECT_EQ(main->ViewList()->count(), 0);
+    EXPECT_EQ(main->DetailList->count(), 0);
+    EXPECT_EQ(main->DetailListPopup(), nullptr);
+    EXPECT_EQ(main->focusWidget(), bench->edit());
+
+    for (QToolButton *button : {main->ReefreshSQLButton, main->DisconnectButton}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(bench->status(), "Not connected to a database");
+    }
+}
+
+TEST_P(ConnectedWorkbenchTest, CancellingTheLoginLeavesTheProgramDisconnected)
+{
+    connect();
+    pickDatabase(LoginDialogDriver::cancel());
+    EXPECT_FALSE(DatabaseInterface->IsConnected());
+    EXPECT_EQ(main->DatabaseCombo->currentIndex(), -1);
+    EXPECT_EQ(main->TableList()->count(), 0);
+    EXPECT_EQ(main->ViewList()->count(), 0);
+}
+
+TEST_P(ConnectedWorkbenchTest, TheMacroSymbolsReadTheSelections)
+{
+    connect();
+    const auto symbol = [this](const char *name) {
+        QString value = "unchanged";
+        main->ObjectMacroText(QString::fromLatin1(name), value);
+        return value;
+    };
+    EXPECT_EQ(symbol("object"), "");
+    EXPECT_EQ(symbol("valuelist"), "");
+
+    clickEntry(main->TableList(), "customers");
+    EXPECT_EQ(symbol(" OBJECT "), "customers");
+    // Nothing selected in the field list: every field.
+    main->DetailList->clearSelection();
+    EXPECT_EQ(symbol("fields"), "\r\n\tid,\r\n\tname,\r\n\tbalance,\r\n\tnote");
+    EXPECT_EQ(symbol("parameters"), ":id,:name,:balance,:note");
+    main->DetailList->item(1)->setSelected(true);
+    main->DetailList->item(2)->setSelected(true);
+    EXPECT_EQ(symbol("fields"), "\r\n\tname,\r\n\tbalance");
+    EXPECT_EQ(symbol("setclause"), "SET \r\n\tname = ,\r\n\tbalance = ");
+    EXPECT_EQ(symbol("parameters"), ":name,:balance");
+
+    main->DetailList->clearSelection();
+    clickEntry(main->DetailList, "name");
+    EXPECT_EQ(symbol("field"), "name");
+    AppSettings->Get("FullyQualifiedFieldNames")->SetBool(true);
+    EXPECT_EQ(symbol("field"), "customers.name");
+    AppSettings->Get("SQLObjectCase")->SetValue("Uppercase");
+    EXPECT_EQ(symbol("field"), "CUSTOMERS.NAME");
+    EXPECT_EQ(symbol("object"), "CUSTOMERS");
+    AppSettings->Get("SQLObjectCase")->SetValue("Lowercase");
+
+    EXPECT_EQ(symbol("filename"), "");
+    EXPECT_EQ(symbol("nosuch"), "");
+    EXPECT_EQ(symbol("valuelist"),
+              "1,\r\n'Ann',\r\n150" + QString(bench->database.isPostgres() ? ".00" : "")
+                  + ",\r\n'first'");
+    main->DataViewGrid->setCurrentIndex(main->DataViewSource->index(1, 2));
+    EXPECT_EQ(symbol("valuelist"),
+              "2,\r\n'Bob',\r\n20.5" + QString(bench->database.isPostgres() ? "0" : "")
+                  + ",\r\nNULL");
+
+    clickEntry(main->TableList(), "people");
+    EXPECT_EQ(symbol("valuelist"), "'O''Brien',\r\n7");
+}
+
+TEST_P(ConnectedWorkbenchTest, ASelectionRunsAsOneStatementWithItsRowsInTheGrid)
+{
+    connect();
+    bench->edit()->setPlainText("select id, name from customers order by id\nnot this line");
+    QTest::mouseClick(main->ExecSQLTextButton, Qt::LeftButton);
+    EXPECT_EQ(bench->status(), "No text selected to execute");
+
+    bench->edit()->Control().setSelection(0, 42);
+    QTest::mouseClick(main->ExecSQLTextButton, Qt::LeftButton);
+    EXPECT_EQ(bench->status(), "Statement executed successfully");
+    EXPECT_TRUE(main->DataViewGrid->isVisible());
+    EXPECT_EQ(main->DataViewSource->rowCount(), 2);
+    EXPECT_EQ(main->DataViewSource->columnCount(), 2);
+    EXPECT_EQ(main->DataViewSource->index(0, 1).data().toString(), "Ann");
+
+    // The values symbol belongs to the selected table only.
+    QString values = "unchanged";
+    main->ObjectMacroText("valuelist", values);
+    EXPECT_EQ(values, "");
+
+    bench->edit()->setPlainText("select * from nosuch");
+    bench->edit()->selectAll();
+    QTest::mouseClick(main->ExecSQLTextButton, Qt::LeftButton);
+    EXPECT_TRUE(bench->status().contains("nosuch")) << bench->status().toStdString();
+    EXPECT_EQ(main->DataViewSource->rowCount(), 0);
+
+    bench->edit()->setPlainText("insert into orders values (11, 2, 7.5)");
+    bench->edit()->selectAll();
+    bench->action("ExecTextMI")->trigger();
+    EXPECT_EQ(bench->status(), "Statement executed successfully");
+    EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM orders").toInt(), 2);
+}
+
+TEST_P(ConnectedWorkbenchTest, AScriptRunsStatementByStatementIntoThePane)
+{
+    connect();
+    QTest::keyClicks(bench->edit(), "insert into orders values (12, 1, 1.5);");
+    QTest::keyClick(bench->edit(), Qt::Key_Return);
+    QTest::keyClicks(bench->edit(), "update customers set note = 'done' where id = 2;");
+
+    // An untitled script is saved first; a cancelled save runs nothing.
+    bench->dialogs->fileNames = {QString()};
+    QTest::mouseClick(main->ExecSQlScriptButton, Qt::LeftButton);
+    EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM orders").toInt(), 1);
+
+    bench->dialogs->fileNames = {bench->path("run.sql")};
+    QTest::mouseClick(main->ExecSQlScriptButton, Qt::LeftButton);
+    EXPECT_EQ(bench->status(), "Script completed successfully");
+    EXPECT_TRUE(main->SQLExecStatus->isVisible());
+    EXPECT_FALSE(main->DataViewGrid->isVisible());
+    const QString pane = main->SQLExecStatus->Text();
+    EXPECT_TRUE(pane.contains("insert into orders values (12, 1, 1.5)")) << pane.toStdString();
+    EXPECT_TRUE(pane.contains("update customers set note = 'done' where id = 2"));
+    EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM orders").toInt(), 2);
+    EXPECT_EQ(bench->database.scalar("SELECT note FROM customers WHERE id = 2").toString(), "done");
+    EXPECT_EQ(bench->tabCaptions(), QStringList({"run.sql"}));
+
+    // A failing statement stops the run and shows its error in the pane.
+    bench->edit()->setPlainText(
+        "insert into orders values (13, 1, 1);\ninsert into nosuch values (1);\n");
+    QTest::mouseClick(main->ExecSQlScriptButton, Qt::LeftButton);
+    EXPECT_EQ(bench->status(), "Script failed");
+    EXPECT_TRUE(main->SQLExecStatus->Text().contains("nosuch"));
+    EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM orders").toInt(), 2);
+}
+
+TEST_P(ConnectedWorkbenchTest, NamesFromTheBrowserGoIntoTheScript)
+{
+    connect();
+    // CRInSQLList is set and AddCommaToObject is not: the name and a line break.
+    doubleClickEntry(main->TableList(), "customers");
+    EXPECT_EQ(bench->edit()->Control().text(), "customers\r\n");
+    EXPECT_EQ(main->focusWidget(), bench->edit());
+
+    AppSettings->Get("CRInSQLList")->SetBool(false);
+    clickEntry(main->DetailList, "id");
+    QTest::keyClick(main->DetailList, Qt::Key_Return);
+    EXPECT_EQ(bench->edit()->Control().text(), "customers\r\nid, ");
+
+    AppSettings->Get("FullyQualifiedFieldNames")->SetBool(true);
+    doubleClickEntry(main->DetailList, "name");
+    EXPECT_EQ(bench->edit()->Control().text(), "customers\r\nid, customers.name, ");
+    // Enter inserts the field alone, however names are qualified.
+    clickEntry(main->DetailList, "note");
+    QTest::keyClick(main->DetailList, Qt::Key_Return);
+    EXPECT_EQ(bench->edit()->Control().text(), "customers\r\nid, customers.name, note, ");
+}
+
+QBK_INSTANTIATE_FOR_BOTH_DRIVERS(ConnectedWorkbenchTest);
+
+// ---- Scripts --------------------------------------------------------------------------------
+
+TEST(ScriptCommandsTest, ClosingTheLastScriptStartsTheNumberingAgain)
+{
+    Workbench bench;
+    bench.start();
+    bench.action("CloseMI")->trigger();
+    EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled1]"}));
+
+    bench.main->EditTabs->OpenFile(bench.file("a.sql", "a\n"));
+    bench.main->EditTabs->OpenFile(bench.file("b.sql", "b\n"));
+    bench.action("CloseAllMI")->trigger();
+    EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled4]"}));
+}
+
+TEST(ScriptCommandsTest, CancelKeepsAModifiedScriptOpenAndUnchanged)
+{
+    Workbench bench;
+    bench.start();
+    QTest::keyClicks(bench.edit(), "select 1");
+    bench.dialogs->answers = {Button::Cancel};
+    bench.action("CloseMI")->trigger();
+    EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled1]"}));
+    EXPECT_EQ(bench.edit()->toPlainText(), "select 1");
+}
+
+TEST(ScriptCommandsTest, CommandsOnTheActiveScriptDoNothingWithoutOne)
+{
+    Workbench bench;
+    bench.start({bench.path("missing.sql")});
+    ASSERT_EQ(bench.main->EditTabs->ActiveEdit(), nullptr);
+    for (const char *name : {"SaveFileMI", "SaveAsMI", "PrintMI", "ExecScriptMI", "ExecTextMI",
+                             "CommentOutMI", "ParenthesiseMI"}) {
+        SCOPED_TRACE(name);
+        bench.action(name)->trigger();
+    }
+    for (QToolButton *button : {bench.main->SaveFileButton, bench.main->PrintButton,
+                                bench.main->CommentOutButton, bench.main->ParensButton,
+                                bench.main->ExecSQLTextButton, bench.main->ExecSQlScriptButton}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    bench.main->InsertIntoScript("x", true);
+    bench.main->CompleteKeyword();
+    for (const ScriptedUserDialogs::Shown &shown : bench.dialogs->shown)
+        ADD_FAILURE() << "shown: " << shown.caption.toStdString() << ": "
+                      << shown.text.toStdString();
+    EXPECT_EQ(bench.main->EditTabs->OpenFiles(), 0);
+}
+
+struct WrapCase
+{
+    const char *name;
+    const char *button;
+    QString text;
+    int selStart;
+    int selLength;
+    QString expected;
+    int caret;
+
+    friend void PrintTo(const WrapCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class WrapTest : public ::testing::TestWithParam<WrapCase>
+{
+};
+
+TEST_P(WrapTest, TheSelectionIsWrappedOrTheCaretStandsInside)
+{
+    const WrapCase &c = GetParam();
+    Workbench bench;
+    bench.start();
+    bench.edit()->Control().setText(c.text);
+    bench.edit()->Control().setSelection(c.selStart, c.selLength);
+    QTest::mouseClick(bench.main->findChild<QToolButton *>(c.button), Qt::LeftButton);
+    EXPECT_EQ(bench.edit()->Control().text(), c.expected);
+    EXPECT_EQ(bench.edit()->Control().selStart(), c.caret);
+    EXPECT_EQ(bench.edit()->Control().selLength(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrapTest,
+    ::testing::Values(
+        WrapCase {"CommentOutASelection", "CommentOutButton", "a bc d", 2, 2, "a /* bc */ d", 10},
+        WrapCase {"CommentOutAtTheCaret", "CommentOutButton", "ab", 1, 0, "a/*  */b", 4},
+        WrapCase {"ParenthesiseASelection", "ParensButton", "x+y", 0, 3, "( x+y )", 7},
+        WrapCase {"ParenthesiseAtTheCaret", "ParensButton", "", 0, 0, "(  )", 2},
+        WrapCase {"ASelectionOverLines", "ParensButton", "a\r\nb", 0, 4, "( a\r\nb )", 8}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(KeyHandlingTest, EnterKeepsTheTabsOfTheLineWithAutoIndent)
+{
+    Workbench bench;
+    bench.start();
+    bench.edit()->Control().setText("\t\tselect\tx");
+    bench.edit()->Control().setSelection(10, 0);
+    QTest::keyClick(bench.edit(), Qt::Key_Return);
+    EXPECT_EQ(bench.edit()->Control().text(), "\t\tselect\tx\r\n\t\t\t");
+
+    bench.main->FAutoIndent = false;
+    QTest::keyClick(bench.edit(), Qt::Key_Return);
+    EXPECT_EQ(bench.edit()->Control().text(), "\t\tselect\tx\r\n\t\t\t\r\n");
+}
+
+TEST(KeyHandlingTest, TypingOffersAKeywordAndCtrlQTakesIt)
+{
+    Workbench bench;
+    bench.start();
+    QTest::keyClicks(bench.edit(), "sel");
+    EXPECT_EQ(GetKeywordText(), "SELECT");
+    bench.main->CompleteKeyword();
+    EXPECT_EQ(bench.edit()->Control().text(), "SELECT");
+    QTest::keyClicks(bench.edit(), " wh");
+    EXPECT_EQ(GetKeywordText(), "WHERE");
+    QTest::keyClick(bench.edit(), Qt::Key_Left);
+    EXPECT_EQ(GetKeywordText(), "");
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include "QzSettingsUnit.h"
 #include "QzStatusBarUnit.h"
 #include "QzTabbedEditUnit.h"
+#include "SystemBeep.h"
 #include "TestFiles.h"
+#include "UserDialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -43,6 +45,8 @@ public:
         setEnv("QBK_SHARED_MEMORY",
                QStringLiteral("qbk-test-%1").arg(QRandomGenerator::global()->generate64(), 0, 16));
         writeAll(folder.filePath(QStringLiteral("QBK.INI")), "[Settings]\r\n" + settings);
+        writeAll(folder.filePath(QStringLiteral("SQLKWORD.TXT")),
+                 "create\r\ndelete\r\nfrom\r\ninsert\r\nselect\r\nupdate\r\nwhere\r\n");
         previousBeep = QzStatusBar::SystemBeep;
         QzStatusBar::SystemBeep = [] {
         };
@@ -102,6 +106,9 @@ public:
 
     EngineTestDatabase database;
     QTemporaryDir folder;
+    // No message box or question of the program waits for a user: the test answers them.
+    ScopedScriptedDialogs dialogs;
+    ScopedRecordingBeep beeps;
     ProgramObjects objects;
     TQBKMainForm *main = nullptr;
     TMenuForm *menus = nullptr;

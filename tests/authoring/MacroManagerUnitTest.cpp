@@ -1,13 +1,18 @@
 #include "MacroManagerUnit.h"
 
+#include "DatabaseInterfaceUnit.h"
 #include "DialogDriver.h"
+#include "EngineTestDatabase.h"
 #include "MacroEditorUnit.h"
 #include "MacroTestBench.h"
+#include "ObjectListsUnit.h"
 #include "QzCodeEditorUnit.h"
 #include "QzStringMapUnit.h"
+#include "QzUtilsUnit.h"
 #include "RenameMacroUnit.h"
 #include "TestErrors.h"
 #include "TestFiles.h"
+#include "database/LoginDialogDriver.h"
 
 #include <QDir>
 #include <QPointer>
@@ -104,6 +109,38 @@ TEST(MacroTextTest, TheWordBeforeTheCaretIsAnyRunAboveTheBlank)
             EXPECT_EQ(start, c.start) << c.name;
         }
     }
+}
+
+TEST(MacroTextTest, ValueRoutinesKnowTheirNamesTrimmedInAnyCase)
+{
+    QStringList asked;
+    ObjectMacroTextHook = [&](const QString &name, QString &value) {
+        asked << name;
+        value = "v";
+    };
+    const struct
+    {
+        const char *name;
+        void (*routine)(const QString &, QString &);
+        QString symbol;
+        QString value;
+    } cases[] = {
+        {"object symbol", ObjectMacroValue, " SetClause ", "v"},
+        {"unknown object symbol", ObjectMacroValue, "date", ""},
+        {"caret marker", DateTimeMacroValue, " ^ ", "{^}"},
+        {"unknown date symbol", DateTimeMacroValue, "object", ""},
+        {"no connection module", DatabaseMacroValue, "database", ""},
+    };
+    for (const auto &c : cases) {
+        QString value = "stale";
+        c.routine(c.symbol, value);
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+    EXPECT_EQ(asked, QStringList {"setclause"}) << "the main window gets the symbol's own name";
+    ObjectMacroTextHook = nullptr;
+    QString value = "stale";
+    ObjectMacroValue("object", value);
+    EXPECT_EQ(value, "") << "no main window yet";
 }
 
 // ---- Tabs ------------------------------------------------------------------------------------
@@ -322,6 +359,17 @@ TEST(MacroStorageTest, MacrosTypedInTheEditorAreStoredAndKeptByteForByte)
     EXPECT_EQ(bench.script(), "SELECT FIELDS\r\nFROM OBJECT -- C:dir{x}\r\n\tWHERE  ;\r\n");
 }
 
+TEST(MacroStorageTest, LoneLineBreaksKeepTheValueOnOneLine)
+{
+    MacroTestBench bench("[Default]\n");
+    MacroManager &manager = bench.create();
+    manager.SaveMacro("Default", "x ", "", "a\nb\rc\r\n");
+    EXPECT_EQ(bench.macroBytes(), "[Default]\nx=\"a\\nb\\nc\\n\"\n");
+    QString text;
+    manager.ReadMacroText("Default", "x ", text);
+    EXPECT_EQ(text, "a\r\nb\r\nc\r\n");
+}
+
 TEST(MacroStorageTest, RenamingToAKeyInUseChangesNothing)
 {
     MacroTestBench bench(StartFile);
@@ -530,6 +578,181 @@ TEST(MacroTypingTest, AbbreviationsExpandOnTabEnterAndBlank)
         EXPECT_EQ(bench.script(), c.text) << c.name;
         EXPECT_EQ(bench.caret(), c.caret) << c.name;
     }
+}
+
+const QByteArray CompletionFile = "[Default]\n"
+                                  "sel sf=\"SELECT *\\nWHERE {^};\"\n"
+                                  "short s=\"<s>\"\n"
+                                  "[Abbreviations]\n"
+                                  "sf=Default:sel sf\n"
+                                  "s=Default:short s\n";
+
+TEST(MacroTypingTest, TheKeywordCandidateComesBeforeAnAbbreviation)
+{
+    const QString macro = "SELECT *\r\nWHERE ";
+    const struct
+    {
+        const char *name;
+        QString keys;
+        bool completion;
+        bool abbreviations;
+        QString text;
+    } cases[] = {
+        {"a keyword's beginning takes the keyword", "s ", true, true, "SELECT "},
+        {"no keyword begins with the abbreviation", "sf ", true, true, macro + " ;"},
+        {"completion off: Tab expands the abbreviation", "s\t", false, true, "<s>\t"},
+        {"abbreviations off: completion still works", "s ", true, false, "SELECT "},
+        {"abbreviations off: nothing expands", "sf ", true, false, "sf "},
+        {"Enter takes it too", "sel\n", true, true, "SELECT\r\n"},
+        {"only the letters before the caret are replaced", "t.sel ", true, true, "t.SELECT "},
+        {"a digit ends the candidate", "sel1 ", true, true, "sel1 "},
+        {"Backspace brings it back", "sel1\b ", true, true, "SELECT "},
+        // The caret moved away from where the candidate was found: nothing is replaced.
+        {"after the caret moved", "sel\x01 ", true, true, " sel"},
+    };
+    for (const auto &c : cases) {
+        MacroTestBench bench(CompletionFile);
+        MacroManager &manager = bench.create();
+        bench.withKeywords({"select", "set"});
+        manager.FCompletionOn = c.completion;
+        manager.FAbbreviationsOn = c.abbreviations;
+        bench.type(c.keys);
+        EXPECT_EQ(bench.script(), c.text) << c.name;
+        EXPECT_EQ(GetKeywordText(), "") << c.name;
+    }
+}
+
+// ---- The shipped macro file --------------------------------------------------------------
+
+QString shippedFile(const char *name)
+{
+    return QDir(QStringLiteral(QBK_SOURCE_DIR)).filePath(QString::fromLatin1(name));
+}
+
+TEST(ShippedMacrosTest, EveryAbbreviationExpandsAndNoKeywordTakesItFirst)
+{
+    MacroTestBench bench(readBytes(shippedFile("authoring/MACROS/MACROS.INI")));
+    MacroManager &manager = bench.create();
+    bench.withKeywordFile(shippedFile("authoring/SQLKWORD.TXT"));
+    ObjectMacroTextHook = [](const QString &name, QString &value) {
+        value = '<' + name + '>';
+    };
+    EXPECT_EQ(bench.tabCaptions(), QStringList {"Default"});
+    EXPECT_EQ(bench.lines("Default").size(), 6);
+
+    ASSERT_GT(manager.Abbreviations().Count(), 0);
+    for (int i = 0; i < manager.Abbreviations().Count(); ++i) {
+        QString abbreviation;
+        QString target;
+        manager.Abbreviations().GetEntry(i, abbreviation, target);
+        const QString section = target.section(u':', 0, 0);
+        const QString key = target.section(u':', 1);
+        EXPECT_TRUE(manager.MacroExists(section, key)) << target.toStdString();
+        EXPECT_EQ(GetWord(key, 1), abbreviation) << "the list labels it by its abbreviation";
+        QString keyword;
+        EXPECT_FALSE(bench.dictionary->Complete(abbreviation.toLower(), keyword))
+            << abbreviation.toStdString() << " begins the keyword " << keyword.toStdString();
+
+        bench.control().setText(QString());
+        bench.type(abbreviation + u' ');
+        const QString script = bench.script();
+        EXPECT_TRUE(script.contains(u'\n') && !script.contains("{") && !script.contains("***"))
+            << abbreviation.toStdString() << ": " << script.toStdString();
+    }
+}
+
+// ---- The driver tab of a real connection --------------------------------------------------
+
+// The connection module as the main window has it, and a connect through the login dialog;
+// after it the driver tab is set as the main window does once the objects are loaded.
+class DriverTabTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousKeyFile = qgetenv("QBK_KEYFILE");
+        server = TestPostgresServer::fromEnvironment();
+        db = std::make_unique<EngineTestDatabase>(server ? TestDriver::PostgreSQL
+                                                         : TestDriver::SQLite);
+        ASSERT_TRUE(db->ready());
+        db->writeAlias(
+            "LITE",
+            {{"TYPE", "SQLITE"}, {"PATH", db->folder() + "/lite.sqlite"}, {"CREATE", "TRUE"}});
+        bench = std::make_unique<MacroTestBench>(
+            readBytes(shippedFile("authoring/MACROS/MACROS.INI")));
+        qputenv("QBK_KEYFILE", bench->programDir.filePath("QBK.KEY").toUtf8());
+        module = std::make_unique<TDatabaseInterface>();
+        DatabaseInterface = module.get();
+        manager = &bench->create();
+    }
+    void TearDown() override
+    {
+        DatabaseInterface = nullptr;
+        module.reset();
+        bench.reset();
+        db.reset();
+        if (previousKeyFile.isNull())
+            qunsetenv("QBK_KEYFILE");
+        else
+            qputenv("QBK_KEYFILE", previousKeyFile);
+    }
+
+    void connectTo(const QString &item, const QString &user, const QString &password)
+    {
+        bool connected = false;
+        {
+            const LoginDialogDriver driver(LoginDialogDriver::login(user, password));
+            RunCommand([&] { connected = ConnectToDatabase(item); });
+        }
+        ASSERT_TRUE(connected) << bench->shownMessage().toStdString();
+        manager->SetDriver(DatabaseInterface->GetDriver());
+    }
+
+    // Types the abbreviation into an empty script and gives what it expanded to.
+    QString typed(const QString &abbreviation)
+    {
+        bench->control().setText(QString());
+        bench->type(abbreviation + u' ');
+        return bench->script();
+    }
+
+    QByteArray previousKeyFile;
+    std::optional<TestPostgresServer> server;
+    std::unique_ptr<EngineTestDatabase> db;
+    std::unique_ptr<MacroTestBench> bench;
+    std::unique_ptr<TDatabaseInterface> module;
+    MacroManager *manager = nullptr;
+};
+
+TEST_F(DriverTabTest, ASQLiteConnectionShowsTheSQLiteTab)
+{
+    connectTo("LITE: SQLITE", "anyone", "secret");
+    EXPECT_EQ(bench->tabCaptions(), (QStringList {"Default", "SQLite"}));
+    EXPECT_EQ(bench->pageNames(), (QStringList {"Default", "DriverSQLITE"}));
+    EXPECT_TRUE(bench->lines("DriverSQLITE").contains("connect  (lcf)"));
+    // SQLite has no users: the password is never written into the script.
+    EXPECT_EQ(typed("lcf"), "CONNECT 'LITE' USER 'anyone' PASSWORD '';\r\n ");
+
+    DatabaseInterface->Disconnect();
+    EXPECT_EQ(bench->tabCaptions(), (QStringList {"Default", "SQLite"}))
+        << "the tab stays after disconnecting";
+}
+
+TEST_F(DriverTabTest, APostgreSQLConnectionReplacesTheSQLiteTab)
+{
+    QBK_REQUIRE_POSTGRES(server);
+    connectTo("LITE: SQLITE", "anyone", "secret");
+    connectTo("TESTDB: POSTGRESQL", server->user, server->password);
+    EXPECT_EQ(bench->tabCaptions(), (QStringList {"Default", "PostgreSQL"}));
+    EXPECT_EQ(bench->pageNames(), (QStringList {"Default", "DriverPOSTGRESQL"}));
+    EXPECT_TRUE(bench->lines("DriverPOSTGRESQL").contains("connect  (gcf)"));
+    // The password goes into the script as typed at the login: the user's own choice.
+    EXPECT_EQ(typed("gcf"),
+              QStringLiteral("CONNECT 'TESTDB' USER '%1' PASSWORD '%2';\r\n ")
+                  .arg(server->user, server->password));
+
+    connectTo("LITE: SQLITE", "anyone", "secret");
+    EXPECT_EQ(bench->tabCaptions(), (QStringList {"Default", "SQLite"}));
 }
 
 } // namespace

@@ -6,12 +6,15 @@
 // as the main window's form has them), a script editor and a status bar.
 
 #include "Application.h"
+#include "CompletionFormUnit.h"
 #include "EditControl.h"
 #include "MacroManagerUnit.h"
 #include "QzSettingsUnit.h"
 #include "QzStatusBarUnit.h"
 #include "QzTabbedEditUnit.h"
 #include "QzTabbedListUnit.h"
+#include "SQLKeywordUnit.h"
+#include "SystemBeep.h"
 #include "TestFiles.h"
 #include "UserDialogs.h"
 
@@ -66,6 +69,8 @@ public:
     ~MacroTestBench()
     {
         manager.reset();
+        lookup.reset();
+        delete completionForm;
         ObjectMacroTextHook = nullptr;
         Application::instance()->setActiveFormForTesting(nullptr);
         if (AppSettings)
@@ -101,6 +106,31 @@ public:
         return *manager;
     }
 
+    // Completion as the main window wires it: the keyword window, a lookup over these
+    // keywords showing its candidate there, and every typed character handed to the lookup
+    // after the macro manager.
+    SQLKeywordLookup &withKeywords(const QStringList &keywords)
+    {
+        QByteArray bytes;
+        for (const QString &keyword : keywords)
+            bytes += keyword.toUtf8() + "\r\n";
+        const QString file = programDir.filePath("SQLKWORD.TXT");
+        writeAll(file, bytes);
+        return withKeywordFile(file);
+    }
+    SQLKeywordLookup &withKeywordFile(const QString &file)
+    {
+        completionForm = new TCompletionForm(&window);
+        dictionary = std::make_unique<SQLKeywordDictionary>(file);
+        lookup = std::make_unique<SQLKeywordLookup>(*dictionary);
+        lookup->SetDisplay(KeywordDisplayControl());
+        manager->SetKeywordLookup(lookup.get());
+        afterMacroManager = [this](QChar &key) {
+            lookup->KeyPress(edit->Control(), key);
+        };
+        return *lookup;
+    }
+
     QString macroFile() const { return programDir.filePath("MACROS/MACROS.INI"); }
     QByteArray macroBytes() const { return readBytes(macroFile()); }
 
@@ -132,7 +162,8 @@ public:
     int caret() const { return edit->Control().selStart(); }
     QString shownMessage() const { return statusBar->text().trimmed(); }
 
-    // Types into the script as a user does: "\n" is Enter, "\t" Tab, "\b" Backspace.
+    // Types into the script as a user does: "\n" is Enter, "\t" Tab, "\b" Backspace, "\x01"
+    // Ctrl+Home (the caret moves to the start of the script).
     void type(const QString &keys) const
     {
         edit->setFocus();
@@ -143,6 +174,8 @@ public:
                 QTest::keyClick(edit, Qt::Key_Tab);
             else if (c == u'\b')
                 QTest::keyClick(edit, Qt::Key_Backspace);
+            else if (c == u'\x01')
+                QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
             else
                 QTest::keyClicks(edit, QString(c));
         }
@@ -158,6 +191,10 @@ public:
     QzEdit *edit = nullptr;
     QzStatusBar *statusBar = nullptr;
     std::unique_ptr<MacroManager> manager;
+    TCompletionForm *completionForm = nullptr;
+    std::unique_ptr<SQLKeywordDictionary> dictionary;
+    std::unique_ptr<SQLKeywordLookup> lookup;
+    ScopedRecordingBeep beeps;
     // What the main window hands each typed character to after the macro manager.
     std::function<void(QChar &key)> afterMacroManager;
 };

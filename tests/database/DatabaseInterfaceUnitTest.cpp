@@ -1,6 +1,7 @@
 #include "DatabaseInterfaceUnit.h"
 
 #include "DatabaseTestWindow.h"
+#include "EngineConnection.h"
 #include "EngineDatabase.h"
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
@@ -210,6 +211,22 @@ TEST_P(DatabaseInterfaceTest, AFailingStatementLeavesItsMessageAndNothingOpen)
     const QString message = module->GetLastError();
     EXPECT_TRUE(module->ExecuteStatement(insert3));
     EXPECT_EQ(module->GetLastError(), message);
+}
+
+TEST_P(DatabaseInterfaceTest, TwoStatementsInOneTextNeverRunOnlyTheFirst)
+{
+    if (!db->isPostgres()) {
+        ASSERT_EQ(connect(), "");
+        EXPECT_FALSE(module->ExecuteStatement(insert3 + " DELETE FROM customers;"));
+        EXPECT_EQ(module->GetLastError(), multipleStatementsMessage());
+        EXPECT_EQ(customers(), 2);
+        EXPECT_FALSE(module->Thedatabase->inTransaction());
+        return;
+    }
+    // The server takes them all, in the one transaction of the statement.
+    ASSERT_EQ(connect(), "");
+    EXPECT_TRUE(module->ExecuteStatement(insert3 + " DELETE FROM customers WHERE id = 1;"));
+    EXPECT_EQ(customers(), 2);
 }
 
 TEST_P(DatabaseInterfaceTest, ExecuteStatementWhileNotConnectedFails)

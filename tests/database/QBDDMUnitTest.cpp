@@ -1,11 +1,13 @@
 #include "QBDDMUnit.h"
 
 #include "DatabaseTestWindow.h"
+#include "EngineConnection.h"
 #include "EngineDatabase.h"
 #include "EngineTestDatabase.h"
 #include "QzExceptionUnit.h"
 #include "ScriptRunGuardUnit.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -165,10 +167,52 @@ TEST_P(QBDDMTest, AFailingStatementRollsBackItsConnectionsWork)
     EXPECT_EQ(window.colourOf(noSuchTableMessage()), window.pane->ErrorColor());
 }
 
-TEST_P(QBDDMTest, ALoneSemicolonIsAStatementTheEngineJudges)
+TEST_P(QBDDMTest, AStatementEmptyOnceItsCommentsGoIsSkipped)
 {
-    EXPECT_EQ(run(insert3 + "\r\n;"), "(abort)");
+    EXPECT_EQ(run(insert3 + "\r\n;;\r\n/* note */;\r\n-- only a comment\r\n;" + insert4), "");
+    EXPECT_EQ(window.shownMessage(), "Script completed successfully");
+    EXPECT_EQ(customers(), 4);
+    EXPECT_EQ(window.paneText(), insert3 + insert4) << "nothing shown for what did not run";
+}
+
+TEST_P(QBDDMTest, LineCommentsAreComments)
+{
+    // Apostrophes in comments used to open strings that joined the statements between them.
+    const QString script = "-- don't drop this\r\n" + insert3 + " -- it's the third\r\n"
+        + "-- isn't it?; /* not a comment opener\r\n" + insert4 + "\r\n-- the end";
+    EXPECT_EQ(run(script), "");
+    EXPECT_EQ(window.shownMessage(), "Script completed successfully");
+    EXPECT_EQ(customers(), 4);
+    EXPECT_FALSE(window.paneText().contains("don't")) << "comments are not echoed";
+}
+
+TEST_P(QBDDMTest, QuotedNamesHoldApostrophesAndSemicolons)
+{
+    const QString script = "CREATE TABLE \"Bob's table\" (\"a;b\" INTEGER);\r\n"
+                           "INSERT INTO \"Bob's table\" (\"a;b\") VALUES (1);";
+    EXPECT_EQ(run(script), "");
+    EXPECT_EQ(window.shownMessage(), "Script completed successfully");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM \"Bob's table\"").toInt(), 1);
+}
+
+TEST_P(QBDDMTest, AServerCutOffMidScriptIsReportedAsTheFailureItIs)
+{
+    if (!db->isPostgres())
+        GTEST_SKIP() << "a server's backend";
+    // Between the first statement and the second, the script connection's backend is ended
+    // from a connection of the test's own, as an administrator or a restart would end it.
+    MessageLoopHook hook(2, [&] {
+        db->execute({"SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                     "WHERE datname = current_database() AND pid <> pg_backend_pid()"});
+    });
+    EXPECT_EQ(run(insert3 + insert4 + "\r\nINSERT INTO customers VALUES (5, 'Ed', 0, NULL);"),
+              "(abort)");
+    EXPECT_TRUE(hook.ran());
     EXPECT_EQ(window.shownMessage(), "Script failed");
+    EXPECT_TRUE(window.paneText().contains("terminating connection due to administrator command"))
+        << window.paneText().toStdString();
+    EXPECT_FALSE(window.paneText().contains("VALUES (5"));
+    EXPECT_FALSE(module->QBDDB->isConnected());
     EXPECT_EQ(customers(), 2);
 }
 
@@ -385,11 +429,167 @@ TEST(QBDDMPostgresTest, AFinalCommitThatFailsKeepsNothingAndReportsNoSuccess)
     const QString outcome = outcomeOf([&] {
         module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(), *window.pane);
     });
-    EXPECT_NE(outcome, "");
-    EXPECT_NE(outcome, "(abort)");
-    EXPECT_NE(window.shownMessage(), "Script completed successfully");
+    EXPECT_EQ(outcome, "(abort)");
+    EXPECT_EQ(window.shownMessage(), "Script failed");
+    const QString pane = window.paneText();
+    EXPECT_TRUE(pane.startsWith(lines.Text()
+                                + "\r\ninsert or update on table \"child\" violates "
+                                  "foreign key constraint"))
+        << pane.toStdString();
+    EXPECT_EQ(window.colourOf("violates"), window.pane->ErrorColor());
     EXPECT_FALSE(module.QBDDB->isConnected());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM parent").toInt(), 0);
+}
+
+// A CONNECT statement commits the work of the connection it leaves; when that commit fails,
+// the work is lost like that of a failed statement, and the run says so alike.
+TEST(QBDDMPostgresTest, ACommitThatFailsAtAConnectIsAFailedRun)
+{
+    QBK_REQUIRE_POSTGRES(TestPostgresServer::fromEnvironment());
+    EngineTestDatabase db(TestDriver::PostgreSQL);
+    ASSERT_TRUE(db.ready());
+    db.execute({"CREATE TABLE parent (id INTEGER PRIMARY KEY)",
+                "CREATE TABLE child (parent_id INTEGER REFERENCES parent (id) "
+                "DEFERRABLE INITIALLY DEFERRED)"});
+    DatabaseTestWindow window;
+    TQBDDM module;
+    const QString connect = QStringLiteral("\r\nCONNECT %1 USER %2 PASSWORD %3;")
+                                .arg(EngineTestDatabase::Alias, db.user(), db.password());
+    ScriptTextLines lines("INSERT INTO parent VALUES (1);\r\nINSERT INTO child VALUES (2);"
+                          + connect + "\r\nINSERT INTO parent VALUES (3);");
+
+    const QString outcome = outcomeOf([&] {
+        module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(), *window.pane);
+    });
+    EXPECT_EQ(outcome, "(abort)");
+    EXPECT_EQ(window.shownMessage(), "Script failed");
+    const QString pane = window.paneText();
+    EXPECT_TRUE(pane.contains("PASSWORD ********;\r\ninsert or update on table \"child\" "
+                              "violates foreign key constraint"))
+        << pane.toStdString();
+    EXPECT_FALSE(pane.contains("VALUES (3)"));
+    EXPECT_FALSE(module.QBDDB->isConnected());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM parent").toInt(), 0);
+}
+
+TEST(QBDDMPostgresTest, DollarQuotedBodiesReachTheServerWhole)
+{
+    QBK_REQUIRE_POSTGRES(TestPostgresServer::fromEnvironment());
+    EngineTestDatabase db(TestDriver::PostgreSQL);
+    ASSERT_TRUE(db.ready());
+    db.execute({"CREATE TABLE notes (id INTEGER, body TEXT)"});
+    DatabaseTestWindow window;
+    TQBDDM module;
+    ScriptTextLines lines("CREATE FUNCTION add_note(n INTEGER) RETURNS INTEGER AS $$\r\n"
+                          "BEGIN\r\n"
+                          "  INSERT INTO notes VALUES (n, 'it''s; /* kept */ -- kept');\r\n"
+                          "  RETURN n;\r\n"
+                          "END;\r\n"
+                          "$$ LANGUAGE plpgsql;\r\n"
+                          "SELECT add_note(1);\r\n"
+                          "DO $body$ BEGIN PERFORM add_note($$2$$::INTEGER); END $body$;");
+
+    EXPECT_EQ(outcomeOf([&] {
+                  module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(),
+                                   *window.pane);
+              }),
+              "");
+    EXPECT_EQ(window.shownMessage(), "Script completed successfully");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM notes").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT body FROM notes WHERE id = 1").toString(),
+              "it's; /* kept */ -- kept");
+}
+
+TEST(QBDDMSqliteTest, ATriggerIsCreatedWhole)
+{
+    EngineTestDatabase db(TestDriver::SQLite);
+    db.createSchema();
+    DatabaseTestWindow window;
+    TQBDDM module;
+    ScriptTextLines lines("CREATE TABLE audit (what TEXT);\r\n"
+                          "CREATE TRIGGER customer_added AFTER INSERT ON customers\r\n"
+                          "BEGIN\r\n"
+                          "  INSERT INTO audit VALUES ('added; ' || NEW.name);\r\n"
+                          "  UPDATE customers SET balance = 1 WHERE id = NEW.id;\r\n"
+                          "END;\r\n"
+                          "INSERT INTO customers VALUES (3, 'Cy', 0, NULL);");
+
+    EXPECT_EQ(outcomeOf([&] {
+                  module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(),
+                                   *window.pane);
+              }),
+              "");
+    EXPECT_EQ(window.shownMessage(), "Script completed successfully");
+    EXPECT_EQ(db.scalar("SELECT what FROM audit").toString(), "added; Cy");
+    EXPECT_EQ(db.scalar("SELECT balance FROM customers WHERE id = 3").toInt(), 1);
+}
+
+TEST(QBDDMSqliteTest, TextThatIsStillTwoStatementsFailsSayingSo)
+{
+    // "$a$" is a parameter name to SQLite, so what reads as one dollar-quoted statement is
+    // two to the engine; it must not run the first and drop the second.
+    EngineTestDatabase db(TestDriver::SQLite);
+    db.createSchema();
+    DatabaseTestWindow window;
+    TQBDDM module;
+    ScriptTextLines lines("SELECT $a$; DELETE FROM customers; $a$;");
+
+    EXPECT_EQ(outcomeOf([&] {
+                  module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(),
+                                   *window.pane);
+              }),
+              "(abort)");
+    EXPECT_EQ(window.shownMessage(), "Script failed");
+    EXPECT_TRUE(window.paneText().endsWith("\r\n" + multipleStatementsMessage()))
+        << window.paneText().toStdString();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM customers").toInt(), 2);
+}
+
+TEST(QBDDMSqliteTest, AReaderOnTheFileFailsTheCommitAfterOneWaitAndTheRunSaysSo)
+{
+    EngineTestDatabase db(TestDriver::SQLite);
+    db.createSchema();
+    // A reader in the middle of a read transaction on a rollback-journal file: no writer can
+    // commit until it ends, and the journal mode cannot change.
+    QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "qbddm-test-reader");
+    reader.setDatabaseName(db.databaseFile());
+    ASSERT_TRUE(reader.open());
+    {
+        QSqlQuery query(reader);
+        ASSERT_TRUE(query.exec("PRAGMA journal_mode") && query.next());
+        ASSERT_EQ(query.value(0).toString(), "delete");
+        ASSERT_TRUE(query.exec("BEGIN"));
+        ASSERT_TRUE(query.exec("SELECT count(*) FROM customers") && query.next());
+    }
+    DatabaseTestWindow window;
+    TQBDDM module;
+    ScriptTextLines lines(insert3);
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString outcome = outcomeOf([&] {
+        module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(), *window.pane);
+    });
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_EQ(outcome, "(abort)");
+    EXPECT_EQ(window.shownMessage(), "Script failed");
+    EXPECT_EQ(window.paneText(), insert3 + "\r\ndatabase is locked");
+    EXPECT_EQ(window.colourOf("database is locked"), window.pane->ErrorColor());
+    EXPECT_FALSE(module.QBDDB->isConnected());
+    // The commit waits the busy timeout of five seconds once; the open must not have waited
+    // as long again to change the journal mode.
+    EXPECT_LT(elapsed, 8000);
+
+    {
+        QSqlQuery query(reader);
+        EXPECT_TRUE(query.exec("COMMIT"));
+        ASSERT_TRUE(query.exec("PRAGMA journal_mode") && query.next());
+        EXPECT_EQ(query.value(0).toString(), "delete") << "the file keeps its mode";
+    }
+    reader.close();
+    reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase("qbddm-test-reader");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM customers").toInt(), 2);
 }
 
 TEST(QBDDMSqliteTest, TheRunningStatementShowsWhileItRuns)

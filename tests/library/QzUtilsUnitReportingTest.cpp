@@ -90,6 +90,58 @@ TEST_F(ActiveWindowFixture, WithoutABarErrorsComeInABoxAndInformationIsDropped)
     EXPECT_EQ(dialogs->shown[0].icon, UserDialogs::Icon::None);
 }
 
+// The user has switched to another program during a long run: no window of this one is
+// active, and the reports of the run must still reach the main window's bar.
+class NoActiveWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main.resize(400, 100);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        // Another program takes the focus.
+        QApplication::setActiveWindow(nullptr);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Application::instance()->ActiveForm(), nullptr);
+    }
+
+    void TearDown() override { Application::instance()->setMainForm(nullptr); }
+
+    ScopedScriptedDialogs dialogs;
+    QWidget main;
+};
+
+TEST_F(NoActiveWindowFixture, ReportsGoToTheMainWindowsBar)
+{
+    auto *layout = new QVBoxLayout(&main);
+    auto *bar = new QzStatusBar(&main);
+    layout->addWidget(bar);
+    Application::instance()->setMainForm(&main);
+
+    EXPECT_EQ(FindStatusBar(), bar);
+    EXPECT_THROW(ReportError("Script failed", {}), EAbort);
+    EXPECT_TRUE(bar->text().contains("Script failed"));
+    EXPECT_TRUE(dialogs->shown.empty()) << "no box while a window has a bar";
+
+    ReportInfo("Script completed successfully", {});
+    EXPECT_TRUE(bar->text().contains("Script completed successfully"));
+}
+
+TEST_F(NoActiveWindowFixture, WithoutABarOnTheMainWindowErrorsComeInABox)
+{
+    for (QWidget *mainForm : {static_cast<QWidget *>(nullptr), &main}) {
+        Application::instance()->setMainForm(mainForm);
+        dialogs->shown.clear();
+        EXPECT_EQ(FindStatusBar(), nullptr);
+        ReportInfo("Nobody sees this", {});
+        EXPECT_TRUE(dialogs->shown.empty());
+        EXPECT_THROW(ReportError("Script failed", {}), EAbort);
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_EQ(dialogs->shown[0].text, "Script failed");
+    }
+}
+
 // ---- PlaySoundFile, through the player seam ---------------------------------------------
 
 namespace {

@@ -87,6 +87,9 @@ const ErrorTextCase errorTextCases[] = {
      "password authentication failed for user \"u\"\n(connection to server at \"127.0.0.1\", port "
      "5)"},
     {"NothingGivesTheFallback", "", "QPSQL: Unable to create query", "", "fallback"},
+    {"SqliteSaysWhenATextHoldsTwoStatements", "not an error",
+     "Unable to execute multiple statements at a time", "21",
+     "The SQL text holds more than one statement, and SQLite runs only one at a time"},
 };
 
 TEST(EngineConnectionTest, ErrorTextIsTheDatabasesOwn)

@@ -5,6 +5,10 @@
 #include "EngineTestDatabase.h"
 #include "Exception.h"
 
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -234,7 +238,97 @@ void openAsTestUser(EngineDatabase &database, const EngineTestDatabase &db)
     database.open();
 }
 
+// A second connection of the test's own in the middle of a read transaction.
+class SqliteReader
+{
+public:
+    explicit SqliteReader(const QString &file)
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", Name);
+        reader.setDatabaseName(file);
+        QSqlQuery query(reader);
+        m_reading = reader.open() && query.exec("BEGIN")
+            && query.exec("SELECT count(*) FROM sqlite_master") && query.next();
+    }
+
+    ~SqliteReader()
+    {
+        QSqlDatabase::database(Name, false).close();
+        QSqlDatabase::removeDatabase(Name);
+    }
+
+    bool reading() const { return m_reading; }
+    void finish() { QSqlQuery(QSqlDatabase::database(Name, false)).exec("COMMIT"); }
+
+private:
+    static constexpr char Name[] = "engine-test-reader";
+    bool m_reading = false;
+};
+
+QString journalMode(EngineDatabase &database)
+{
+    EngineQuery query;
+    query.setDatabase(&database);
+    query.setSql({"PRAGMA journal_mode"});
+    query.open();
+    return query.field(0).asString();
+}
+
 } // namespace
+
+// Readers never hold up a writer in WAL mode, so the engine switches a file to it; but the
+// switch needs the file to itself, and a reader must not make the open wait for it.
+TEST(EngineSqliteDatabaseTest, AReaderOnTheFileNeitherDelaysTheOpenNorLosesItsMode)
+{
+    EngineTestDatabase db(TestDriver::SQLite);
+    db.createSchema();
+    SqliteReader reader(db.databaseFile());
+    ASSERT_TRUE(reader.reading());
+
+    QElapsedTimer timer;
+    timer.start();
+    EngineDatabase database;
+    openAsTestUser(database, db);
+    // Well below the busy timeout of five seconds, which a wait would have taken.
+    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_EQ(journalMode(database), "delete");
+    database.close();
+
+    reader.finish();
+    openAsTestUser(database, db);
+    EXPECT_EQ(journalMode(database), "wal") << "with nobody reading, the switch is made";
+}
+
+// SQLite keeps a transaction open when its commit fails; it must not stay open behind a
+// flag that says it has ended.
+TEST(EngineSqliteDatabaseTest, AFailedCommitRollsTheTransactionBack)
+{
+    EngineTestDatabase db(TestDriver::SQLite);
+    db.execute({"CREATE TABLE parent (id INTEGER PRIMARY KEY)",
+                "CREATE TABLE child (parent_id INTEGER REFERENCES parent (id) "
+                "DEFERRABLE INITIALLY DEFERRED)"});
+    EngineDatabase database;
+    openAsTestUser(database, db);
+    EngineQuery query;
+    query.setDatabase(&database);
+    query.setSql({"PRAGMA foreign_keys = ON"});
+    query.execSQL();
+    database.startTransaction();
+    query.setSql({"INSERT INTO child VALUES (2)"});
+    query.execSQL();
+    try {
+        database.commit();
+        ADD_FAILURE() << "a commit against a deferred foreign key succeeded";
+    } catch (const EDBEngineError &error) {
+        EXPECT_EQ(error.errorCode(), EngineStatus::TransactionFailed);
+        EXPECT_EQ(error.message(), "FOREIGN KEY constraint failed");
+    }
+    EXPECT_FALSE(database.inTransaction());
+    EXPECT_NO_THROW(database.startTransaction()) << "the failed transaction is still open";
+    query.setSql({"SELECT count(*) FROM child"});
+    query.open();
+    EXPECT_EQ(query.field(0).value().toInt(), 0);
+}
 
 // SQLite's messages are one line; the server adds its detail after the primary message.
 TEST(EnginePostgresDatabaseTest, ServerDetailFollowsThePrimaryMessage)

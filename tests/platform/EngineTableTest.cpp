@@ -1,6 +1,7 @@
 #include "EngineTable.h"
 
 #include "EngineDatabase.h"
+#include "EngineQuery.h"
 #include "EngineStatus.h"
 #include "EngineTestDatabase.h"
 #include "Exception.h"
@@ -83,6 +84,92 @@ TEST_P(EngineTableTest, NeedsAConnectedDatabase)
     } catch (const EDBEngineError &error) {
         EXPECT_EQ(error.errorCode(), EngineStatus::NotConnected);
     }
+}
+
+// Rows 1 to count of a one-column table, in that order on both engines.
+void fillNumbers(EngineTestDatabase &db, int count)
+{
+    db.execute({"CREATE TABLE numbers (n INTEGER)",
+                QStringLiteral("INSERT INTO numbers (n) WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                               "SELECT n + 1 FROM c WHERE n < %1) SELECT n FROM c")
+                    .arg(count)});
+}
+
+TEST_P(EngineTableTest, ABigTableKnowsAllItsRowsAndHoldsOnlyAFew)
+{
+    const int total = 6000;
+    const int bound = EngineDataSet::CachedPages * EngineDataSet::FetchChunk;
+    ASSERT_GT(total, bound);
+    fillNumbers(*db, total);
+    table.setTableName("numbers");
+    table.open();
+    EXPECT_EQ(table.fetchedRowCount(), EngineDataSet::FetchChunk) << "the first page at once";
+    EXPECT_TRUE(table.canFetchMore());
+    EXPECT_EQ(table.fetchMore(1), total - EngineDataSet::FetchChunk) << "then the count";
+    EXPECT_EQ(table.fetchedRowCount(), total);
+    EXPECT_FALSE(table.canFetchMore());
+    EXPECT_EQ(table.value(total - 1, 0).toInt(), total) << "the last row at once";
+    EXPECT_EQ(table.value(0, 0).toInt(), 1);
+    EXPECT_EQ(table.value(total, 0), QVariant());
+
+    qlonglong sum = 0;
+    int count = 0;
+    for (table.first(); !table.eof(); table.next()) {
+        sum += table.field(0).value().toInt();
+        ++count;
+        ASSERT_LE(table.heldRowCount(), bound);
+    }
+    EXPECT_EQ(count, total);
+    EXPECT_EQ(sum, qlonglong(total) * (total + 1) / 2);
+    table.open();
+    int walked = 0;
+    for (table.first(); !table.eof(); table.next())
+        ++walked;
+    EXPECT_EQ(walked, total) << "the cursor counts the rows when it passes the first page";
+    table.moveTo(10);
+    EXPECT_EQ(table.field(0).value().toInt(), 11);
+}
+
+TEST_P(EngineTableTest, AShownTableLeavesItsConnectionAndOthersFree)
+{
+    fillNumbers(*db, 3000);
+    table.setTableName("numbers");
+    table.open();
+    table.fetchMore(1);
+    database.startTransaction();
+    EXPECT_EQ(table.value(2999, 0).toInt(), 3000) << "a page read inside a transaction";
+    EngineQuery statement;
+    statement.setDatabase(&database);
+    statement.setSql({"INSERT INTO numbers VALUES (3001)"});
+    statement.execSQL();
+    EXPECT_NO_THROW(database.commit());
+
+    EngineDatabase other;
+    other.setDatabaseName("OTHER");
+    other.setAliasName(EngineTestDatabase::Alias);
+    other.setParams({"USER NAME=" + db->user(), "PASSWORD=" + db->password()});
+    other.open();
+    other.startTransaction();
+    EngineQuery elsewhere;
+    elsewhere.setDatabase(&other);
+    elsewhere.setSql({"DELETE FROM numbers WHERE n > 3000"});
+    elsewhere.execSQL();
+    EXPECT_NO_THROW(other.commit()) << "no read lock is left behind by the shown table";
+    EXPECT_EQ(table.value(1500, 0).toInt(), 1501);
+}
+
+TEST_P(EngineTableTest, RowsThatWentShowNothing)
+{
+    fillNumbers(*db, 1000);
+    table.setTableName("numbers");
+    table.open();
+    table.fetchMore(1);
+    db->execute({"DELETE FROM numbers WHERE n > 300"});
+    EXPECT_EQ(table.value(299, 0).toInt(), 300);
+    EXPECT_EQ(table.value(500, 0), QVariant());
+    db->execute({"DROP TABLE numbers"});
+    EXPECT_EQ(table.value(900, 0), QVariant());
+    EXPECT_FALSE(table.fetchError().isEmpty());
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(EngineTableTest);

@@ -1,0 +1,254 @@
+// A click on a table of 1,000,000 rows until its first screen of rows is painted in a
+// QTableView, the time the grid then takes to count the rows, and Ctrl+End from there
+// until the last rows are painted, on SQLite and (when
+// QBK_PG_* names a server, as tools/with-postgres.sh sets it) on PostgreSQL. The closing
+// note gives the times, the process's memory after each step and the rows the data set
+// holds, once more for a table a tenth of the size: the memory must not follow the size.
+
+#include "EngineDatabase.h"
+#include "EngineGridModel.h"
+#include "EngineTable.h"
+#include "IniFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int BigRows = 1000000;
+constexpr int SmallRows = 100000;
+
+// The process's resident memory in MB.
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void run(QSqlQuery &query, const QString &sql)
+{
+    if (!query.exec(sql))
+        throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+// Two tables of rows with a few columns of the usual kinds, made on a connection of the
+// benchmark's own.
+void createTables(const QString &driver, const std::function<void(QSqlDatabase &)> &setUp)
+{
+    const QString name = QStringLiteral("bench-maker");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        setUp(db);
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        QSqlQuery query(db);
+        for (const auto &[table, rows] :
+             {std::pair {"big_rows", BigRows}, {"small_rows", SmallRows}}) {
+            run(query, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+            run(query,
+                QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), "
+                               "amount NUMERIC(12,2), created DATE, note VARCHAR(80))")
+                    .arg(table));
+            db.transaction();
+            run(query,
+                QStringLiteral("INSERT INTO %1 WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT "
+                               "n + 1 FROM c WHERE n < %2) SELECT n, 'customer ' || n, n * 1.25, "
+                               "'2024-01-01', 'a note about row ' || n FROM c")
+                    .arg(table)
+                    .arg(rows));
+            db.commit();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+struct Engine
+{
+    const char *name;
+    QString alias;
+    QStringList params;
+};
+
+struct Figures
+{
+    double firstScreenMs = 0;
+    double countedMs = 0;
+    double lastScreenMs = 0;
+    double memoryAfterFirstMb = 0;
+    double memoryAfterLastMb = 0;
+    int heldRows = 0;
+    QString lastRowText;
+};
+
+// One click and one Ctrl+End on a fresh grid, timed.
+Figures clickAndGoToEnd(EngineDatabase &database, const QString &tableName)
+{
+    EngineTable table;
+    table.setDatabase(&database);
+    EngineGridModel model;
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1000, 700);
+    view.show();
+    QApplication::processEvents();
+
+    Figures figures;
+    QElapsedTimer timer;
+    timer.start();
+    // What a click on the object list does: the table named, the grid on it, the table open.
+    table.close();
+    table.setTableName(tableName);
+    model.setDataSet(&table);
+    table.open();
+    view.setCurrentIndex(model.index(0, 0));
+    view.viewport()->repaint();
+    figures.firstScreenMs = double(timer.nsecsElapsed()) / 1e6;
+    figures.memoryAfterFirstMb = residentMegabytes();
+
+    // The grid counts the rows of a table right after its first screen.
+    timer.restart();
+    while (table.canFetchMore())
+        QApplication::processEvents();
+    figures.countedMs = double(timer.nsecsElapsed()) / 1e6;
+
+    timer.restart();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &end);
+    view.viewport()->repaint();
+    figures.lastScreenMs = double(timer.nsecsElapsed()) / 1e6;
+    figures.memoryAfterLastMb = residentMegabytes();
+    figures.heldRows = table.heldRowCount();
+    figures.lastRowText = model.data(view.currentIndex().siblingAtColumn(0)).toString();
+    return figures;
+}
+
+std::vector<Engine> engines;
+std::vector<std::string> notes;
+
+void BM_ClickOnTable(benchmark::State &state, const Engine *engine, const char *tableName, int rows)
+{
+    EngineDatabase database;
+    database.setDatabaseName(QStringLiteral("BENCH_") + engine->alias);
+    database.setAliasName(engine->alias);
+    database.setParams(engine->params);
+    database.open();
+    const double before = residentMegabytes();
+    Figures figures;
+    double firstTotal = 0;
+    double lastTotal = 0;
+    double countedTotal = 0;
+    for (auto _ : state) {
+        figures = clickAndGoToEnd(database, QString::fromLatin1(tableName));
+        state.SetIterationTime(figures.firstScreenMs / 1000.0);
+        firstTotal += figures.firstScreenMs;
+        lastTotal += figures.lastScreenMs;
+        countedTotal += figures.countedMs;
+    }
+    if (figures.lastRowText != QString::number(rows))
+        state.SkipWithError("Ctrl+End did not reach the last row");
+    const double iterations = double(state.iterations());
+    state.counters["first_ms"] = firstTotal / iterations;
+    state.counters["count_ms"] = countedTotal / iterations;
+    state.counters["last_ms"] = lastTotal / iterations;
+    state.counters["rss_mb"] = figures.memoryAfterLastMb;
+    state.counters["held_rows"] = figures.heldRows;
+    char note[400];
+    std::snprintf(note, sizeof note,
+                  "%-10s %9d rows: first screen %7.2f ms, rows counted %7.2f ms later, last "
+                  "screen %7.2f ms; memory %.1f MB before, %.1f MB after the first screen, "
+                  "%.1f MB after the last; %d rows held",
+                  engine->name, rows, firstTotal / iterations, countedTotal / iterations,
+                  lastTotal / iterations, before, figures.memoryAfterFirstMb,
+                  figures.memoryAfterLastMb, figures.heldRows);
+    notes.emplace_back(note);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir folder;
+    const QString aliases = folder.filePath(QStringLiteral("QBKALIAS.INI"));
+    qputenv("QBK_ALIASES", aliases.toUtf8());
+
+    const QString path = folder.filePath(QStringLiteral("bench.sqlite"));
+    createTables(QStringLiteral("QSQLITE"), [&](QSqlDatabase &db) { db.setDatabaseName(path); });
+    IniFile(aliases).replaceSection(
+        QStringLiteral("BENCHSQLITE"),
+        {{QStringLiteral("TYPE"), QStringLiteral("SQLITE")}, {QStringLiteral("PATH"), path}});
+    engines.push_back({"SQLite", QStringLiteral("BENCHSQLITE"), {}});
+
+    const QString pgHost = qEnvironmentVariable("QBK_PG_HOST");
+    if (!pgHost.isEmpty()) {
+        const QString port = qEnvironmentVariable("QBK_PG_PORT");
+        const QString user = qEnvironmentVariable("QBK_PG_USER");
+        const QString password = qEnvironmentVariable("QBK_PG_PASSWORD");
+        const QString database = qEnvironmentVariable("QBK_PG_DATABASE");
+        createTables(QStringLiteral("QPSQL"), [&](QSqlDatabase &db) {
+            db.setHostName(pgHost);
+            db.setPort(port.toInt());
+            db.setUserName(user);
+            db.setPassword(password);
+            db.setDatabaseName(database);
+        });
+        IniFile(aliases).replaceSection(QStringLiteral("BENCHPG"),
+                                        {{QStringLiteral("TYPE"), QStringLiteral("POSTGRESQL")},
+                                         {QStringLiteral("SERVER NAME"), pgHost},
+                                         {QStringLiteral("PORT"), port},
+                                         {QStringLiteral("DATABASE NAME"), database}});
+        engines.push_back(
+            {"PostgreSQL",
+             QStringLiteral("BENCHPG"),
+             {QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password}});
+    } else {
+        notes.emplace_back("PostgreSQL skipped: QBK_PG_HOST is not set (run under "
+                           "tools/with-postgres.sh)");
+    }
+
+    for (const Engine &engine : engines) {
+        const std::string name = std::string("BM_ClickOnTable/") + engine.name;
+        benchmark::RegisterBenchmark((name + "/1000000").c_str(), BM_ClickOnTable, &engine,
+                                     "big_rows", BigRows)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+        benchmark::RegisterBenchmark((name + "/100000").c_str(), BM_ClickOnTable, &engine,
+                                     "small_rows", SmallRows)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+
+    std::printf("\nClosing note (click on a table until its first screen is painted; Ctrl+End "
+                "until the last screen is painted; means of 10):\n");
+    for (const std::string &note : notes)
+        std::printf("  %s\n", note.c_str());
+    benchmark::Shutdown();
+    return 0;
+}
