@@ -2,13 +2,21 @@
 
 #include "ui_MenuForm.h"
 
-#include "AppSeamsUnit.h"
+#include "AboutBoxUnit.h"
 #include "Application.h"
+#include "CompletionFormUnit.h"
 #include "DatabaseInterfaceUnit.h"
 #include "EditControl.h"
+#include "EngineDataSet.h"
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
 #include "ExecHistoryFormUnit.h"
+#include "FindReplaceDialogUnit.h"
+#include "GenSQLOptsFormUnit.h"
+#include "HelpCommandsUnit.h"
+#include "MacroEditorUnit.h"
+#include "MacroManagerUnit.h"
+#include "MemoViewUnit.h"
 #include "MenuTableUnit.h"
 #include "PrintFormUnit.h"
 #include "ProgramPrinter.h"
@@ -16,6 +24,8 @@
 #include "QzExceptionUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSettingsUnit.h"
+#include "QzSplitPanelUnit.h"
+#include "QzStatusBarUnit.h"
 #include "QzTabbedEditUnit.h"
 #include "QzTabbedListUnit.h"
 #include "QzUtilsUnit.h"
@@ -28,6 +38,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QTableView>
 
 TMenuForm *MenuForm = nullptr;
 
@@ -134,6 +145,8 @@ void TMenuForm::BuildMenus()
     }
 
     ReopenMenu = findChild<QMenu *>(QStringLiteral("ReopenMenu"));
+    // Questions are asked from the start of every run.
+    Action(QStringLiteral("ConfirmationsMI"))->setChecked(true);
     Precondition(ReopenMenu && ObjectsPopup && FieldListPopup && EditPopup,
                  QStringLiteral("A menu the main window uses is not declared"));
     connect(ObjectsPopup, &QMenu::aboutToShow, this,
@@ -292,31 +305,192 @@ void TMenuForm::DisconnectMIClick(QObject *)
     Main().FocusEditor();
 }
 
+// ---- Search ----------------------------------------------------------------------------
+
+void TMenuForm::SearchMIClick(QObject *)
+{
+    Main().SearchDialog->Execute();
+    Main().StatusBar->ShowDefault();
+}
+
+void TMenuForm::ReplaceMIClick(QObject *)
+{
+    Main().ReplaceDialog->Execute();
+}
+
+// ---- View ------------------------------------------------------------------------------
+
+void TMenuForm::DataViewMIClick(QObject *)
+{
+    ReportInfo(QString());
+    const bool shown = AppSettings->Toggle(QStringLiteral("ShowDataView"));
+    Main().RHSPanel->setDisplayPanes(shown ? ptBoth : ptCtrlAOnly);
+    Action(QStringLiteral("DataViewMI"))->setChecked(shown);
+}
+
+namespace {
+
+// The item's check becomes the opposite of the window's visibility; the window and the
+// setting follow the check.
+void ToggleToolWindow(QAction *Item, QWidget *Window, const char *Setting)
+{
+    if (!Window)
+        return;
+    const bool show = !Window->isVisible();
+    Item->setChecked(show);
+    Window->setVisible(show);
+    AppSettings->Get(QString::fromLatin1(Setting))->SetBool(show);
+}
+
+} // namespace
+
+void TMenuForm::HistoryMIClick(QObject *)
+{
+    ToggleToolWindow(Action(QStringLiteral("HistoryMI")), ExecHistoryForm, "ExecHistoryDisplay");
+}
+
+void TMenuForm::KeywordViewMIClick(QObject *)
+{
+    ToggleToolWindow(Action(QStringLiteral("KeywordViewMI")), CompletionForm,
+                     "KeywordCompletionDisplay");
+}
+
+void TMenuForm::MemoViewMIClick(QObject *)
+{
+    if (!MemoViewForm)
+        return;
+    const bool show = !MemoViewForm->isVisible();
+    Action(QStringLiteral("MemoViewMI"))->setChecked(show);
+    if (!show) {
+        HideMemoView();
+        return;
+    }
+    TQBKMainForm &main = Main();
+    const EngineDataSet *data = main.DataViewSource->dataSet();
+    const int column = main.DataViewGrid->currentIndex().column();
+    if (data && data->isActive() && column >= 0 && column < data->fieldCount()
+        && data->fieldKind(column) == EngineFieldKind::Memo)
+        ShowMemoView(main.DataViewSource->dataSet(), data->fieldNames().value(column));
+    else
+        ShowMemoView();
+}
+
+// ---- Macros ----------------------------------------------------------------------------
+
+bool TMenuForm::SelectedMacro(QString &Section, QString &Key) const
+{
+    QzTabbedList *tabs = Main().Macrotabs;
+    QzListBox *list = tabs->ActiveList();
+    const QString line = list ? ListBoxSelection(list) : QString();
+    if (line.isEmpty())
+        return false;
+    Section = tabs->ActiveTabName();
+    Key = MacroKeyFromListItem(line);
+    return true;
+}
+
+void TMenuForm::NewMacroMIClick(QObject *)
+{
+    TQBKMainForm &main = Main();
+    if (!main.FMacroManager || !main.Macrotabs->ActiveList())
+        return;
+    const QString section = main.Macrotabs->ActiveTabName();
+    QString key;
+    QString abbreviation;
+    QString text;
+    if (EditMacro(main.Macrotabs->tabText(main.Macrotabs->currentIndex()), key, abbreviation, text))
+        main.FMacroManager->SaveMacro(section, key, abbreviation, text);
+}
+
+void TMenuForm::EditMacroMIClick(QObject *)
+{
+    TQBKMainForm &main = Main();
+    QString section;
+    QString key;
+    if (!main.FMacroManager || !SelectedMacro(section, key))
+        return;
+    QString text;
+    QString abbreviation;
+    main.FMacroManager->ReadMacroText(section, key, text);
+    main.FMacroManager->FindAbbreviation(section, key, abbreviation);
+    if (EditMacro(main.Macrotabs->tabText(main.Macrotabs->currentIndex()), key, abbreviation, text))
+        main.FMacroManager->SaveMacro(section, key, abbreviation, text);
+}
+
+void TMenuForm::RenamemacroMIClick(QObject *)
+{
+    QString section;
+    QString key;
+    if (Main().FMacroManager && SelectedMacro(section, key))
+        Main().FMacroManager->RenameMacro(section, key);
+}
+
+void TMenuForm::DeleteMacroMIClick(QObject *)
+{
+    QString section;
+    QString key;
+    if (!Main().FMacroManager || !SelectedMacro(section, key))
+        return;
+    if (!Confirm(QStringLiteral("Delete macro %s"), {key}))
+        return;
+    Main().FMacroManager->DeleteMacro(section, key);
+    ReportInfo(QStringLiteral("Macro %s deleted"), {key});
+}
+
+// ---- Options ---------------------------------------------------------------------------
+
+void TMenuForm::Confirmations1Click(QObject *Sender)
+{
+    auto *item = qobject_cast<QAction *>(Sender);
+    if (!item)
+        return;
+    // A click has flipped the check already; a call from code flips it here.
+    if (item->isChecked() == !ConfirmationsOff)
+        item->setChecked(!item->isChecked());
+    SetConfirmations(item->isChecked());
+    ReportInfo(QStringLiteral("Confirmations are %s"),
+               {IfThenStr(item->isChecked(), QStringLiteral("ON"), QStringLiteral("OFF"))});
+}
+
+void TMenuForm::BeepOnErrorMIClick(QObject *)
+{
+    QzStatusBar *bar = Main().StatusBar;
+    const bool beep = !bar->BeepOnError();
+    AppSettings->Get(QStringLiteral("BeepOnError"))->SetBool(beep);
+    bar->setBeepOnError(beep);
+    Action(QStringLiteral("BeepOnErrorMI"))->setChecked(beep);
+}
+
+void TMenuForm::EditorSettingsMIClick(QObject *)
+{
+    Main().EditorOptions();
+}
+
+void TMenuForm::SQLTextMIClick(QObject *)
+{
+    EditSQLTextOptions();
+}
+
 // ---- Help ------------------------------------------------------------------------------
 
 void TMenuForm::HelpContentsMIClick(QObject *)
 {
-    if (Application *app = Application::instance())
-        app->HelpFile = QStringLiteral("QBK.HLP");
-    ShowHelpContextSeam(QStringLiteral("QBK.HLP"), 0);
+    ShowHelpContents();
+}
+
+void TMenuForm::AboutMIClick(QObject *)
+{
+    ShowAboutBox();
 }
 
 void TMenuForm::SQL2Click(QObject *)
 {
-    const QString helpFile = AppSettings->Get(QStringLiteral("ExternalHelpfile"))->GetValue();
-    if (IsBlank(helpFile)) {
-        const Application *app = Application::instance();
-        userDialogs().showMessage(app ? app->Title : QString(),
-                                  QStringLiteral("No external help file specified."),
-                                  UserDialogs::Icon::None);
-        return;
-    }
     QString keyword;
     if (QPlainTextEdit *memo = ActiveMemo()) {
         const std::unique_ptr<EditControl> edit = MemoControl(memo);
         keyword = edit->textRange(edit->selStart(), edit->selLength());
     }
-    ShowHelpKeywordSeam(helpFile, keyword);
+    ShowSQLHelp(keyword);
 }
 
 // ---- Pop-up menus ----------------------------------------------------------------------

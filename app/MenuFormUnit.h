@@ -56,14 +56,33 @@ public:
     // Edit
     void CommentOutMIClick(QObject *Sender);
     void ParenthesiseMIClick(QObject *Sender);
+    // Search
+    void SearchMIClick(QObject *Sender);
+    void ReplaceMIClick(QObject *Sender);
+    // View
+    void DataViewMIClick(QObject *Sender);
+    void HistoryMIClick(QObject *Sender);
+    void KeywordViewMIClick(QObject *Sender);
+    void MemoViewMIClick(QObject *Sender);
+    // Macros
+    void NewMacroMIClick(QObject *Sender);
+    void EditMacroMIClick(QObject *Sender);
+    void RenamemacroMIClick(QObject *Sender);
+    void DeleteMacroMIClick(QObject *Sender);
     // Database
     void ExecTextMIClick(QObject *Sender);
     void ExecScriptClick(QObject *Sender);
     void RefreshMIClick(QObject *Sender);
     void DisconnectMIClick(QObject *Sender);
+    // Options
+    void Confirmations1Click(QObject *Sender);
+    void BeepOnErrorMIClick(QObject *Sender);
+    void EditorSettingsMIClick(QObject *Sender);
+    void SQLTextMIClick(QObject *Sender);
     // Help
     void HelpContentsMIClick(QObject *Sender);
     void SQL2Click(QObject *Sender);
+    void AboutMIClick(QObject *Sender);
     // Pop-up menus
     void ObjectsPopupPopup(QObject *Sender);
     void FieldListPopupPopup(QObject *Sender);
@@ -80,6 +99,8 @@ public:
 private:
     // Flips the Boolean setting and shows its new value as the item's check.
     bool ToggleSetting(const QString &Setting, const char *Item);
+    // The section and key of the macro selected in the active macro tab; false when none is.
+    bool SelectedMacro(QString &Section, QString &Key) const;
     void Wrap(const QString &Before, const QString &After);
 
     std::unique_ptr<Ui::TMenuForm> ui;

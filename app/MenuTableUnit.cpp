@@ -29,6 +29,22 @@ const MenuItemRow MainMenuRows[] = {
     {R::Item, 1, "CommentOutMI", "Comment &Out", "Ctrl+G", &M::CommentOutMIClick},
     {R::Item, 1, "ParenthesiseMI", "Pa&renthesise", "Ctrl+B", &M::ParenthesiseMIClick},
 
+    {R::Menu, 0, "Find1", "&Search", "", nullptr},
+    {R::Item, 1, "SearchMI", "&Find...", "Ctrl+F", &M::SearchMIClick},
+    {R::Item, 1, "ReplaceMI", "&Replace...", "Ctrl+R", &M::ReplaceMIClick},
+
+    {R::Menu, 0, "View1", "&View", "", nullptr},
+    {R::Item, 1, "DataViewMI", "&Data", "", &M::DataViewMIClick, true},
+    {R::Item, 1, "HistoryMI", "&History", "", &M::HistoryMIClick, true},
+    {R::Item, 1, "KeywordViewMI", "&Keyword", "", &M::KeywordViewMIClick, true},
+    {R::Item, 1, "MemoViewMI", "&Memo", "", &M::MemoViewMIClick, true},
+
+    {R::Menu, 0, "Macros1", "&Macros", "", nullptr},
+    {R::Item, 1, "NewMacroMI", "&New...", "", &M::NewMacroMIClick},
+    {R::Item, 1, "EditMacroMI", "&Edit...", "", &M::EditMacroMIClick},
+    {R::Item, 1, "RenamemacroMI", "&Rename...", "", &M::RenamemacroMIClick},
+    {R::Item, 1, "DeleteMacroMI", "&Delete", "", &M::DeleteMacroMIClick},
+
     {R::Menu, 0, "SQL1", "&Database", "", nullptr},
     {R::Menu, 1, "Execute1", "&Execute", "", nullptr},
     {R::Item, 2, "ExecTextMI", "&Text", "Ctrl+E", &M::ExecTextMIClick},
@@ -36,9 +52,17 @@ const MenuItemRow MainMenuRows[] = {
     {R::Item, 1, "RefreshMI", "&Refresh", "", &M::RefreshMIClick},
     {R::Item, 1, "DisconnectMI", "&Disconnect", "", &M::DisconnectMIClick},
 
+    {R::Menu, 0, "Options1", "&Options", "", nullptr},
+    {R::Item, 1, "ConfirmationsMI", "&Confirmations", "", &M::Confirmations1Click, true},
+    {R::Item, 1, "BeepOnErrorMI", "&Beep On Error", "", &M::BeepOnErrorMIClick, true},
+    {R::Item, 1, "EditorSettingsMI", "&Editor Settings...", "", &M::EditorSettingsMIClick},
+    {R::Item, 1, "SQLTextMI", "&SQL Text...", "", &M::SQLTextMIClick},
+
     {R::Menu, 0, "Help1", "&Help", "", nullptr},
     {R::Item, 1, "HelpContentsMI", "&Contents", "", &M::HelpContentsMIClick},
     {R::Item, 1, "SQL2", "&SQL", "", &M::SQL2Click},
+    {R::Separator, 1, "N8", "", "", nullptr},
+    {R::Item, 1, "AboutMI", "&About...", "", &M::AboutMIClick},
 };
 
 const MenuItemRow ObjectsPopupRows[] = {

@@ -14,6 +14,7 @@
 #include "Exception.h"
 #include "ExecHistoryFormUnit.h"
 #include "FileHistoryManagerUnit.h"
+#include "FindReplaceDialogUnit.h"
 #include "FindReplaceUnit.h"
 #include "MacroManagerUnit.h"
 #include "MemoViewUnit.h"
@@ -147,6 +148,19 @@ TQBKMainForm::TQBKMainForm(QWidget *parent)
     SaveDialog->Title = QStringLiteral("Save Script");
     SaveDialog->Filter
         = QStringLiteral("SQL script (*.SQL *.sql);;Text file (*.TXT *.txt);;All files (*)");
+
+    SearchDialog = new TFindReplaceDialog(TFindReplaceDialog::Kind::Find, this);
+    ReplaceDialog = new TFindReplaceDialog(TFindReplaceDialog::Kind::Replace, this);
+    SearchDialog->OnFind = [this](TFindReplaceDialog &Sender) {
+        SearchDialogFind(Sender.FindText(), Sender.MatchCase());
+    };
+    ReplaceDialog->OnFind = SearchDialog->OnFind;
+    ReplaceDialog->OnReplace = [this](TFindReplaceDialog &Sender) {
+        ReplaceDialogReplace(Sender.FindText(), Sender.ReplaceText(), Sender.MatchCase(), false);
+    };
+    ReplaceDialog->OnReplaceAll = [this](TFindReplaceDialog &Sender) {
+        ReplaceDialogReplace(Sender.FindText(), Sender.ReplaceText(), Sender.MatchCase(), true);
+    };
 
     Terminate = [] {
         QCoreApplication::quit();
@@ -360,10 +374,14 @@ void TQBKMainForm::FormCreate()
     });
     step([this] {
         new TCompletionForm(this);
+        // A tool window shows beside the window the user works in and leaves it active, so
+        // that reports keep going to its status bar.
+        CompletionForm->setAttribute(Qt::WA_ShowWithoutActivating);
         CompletionForm->hide();
     });
     step([this] {
         ExecHistoryForm = new TExecHistoryForm(this);
+        ExecHistoryForm->setAttribute(Qt::WA_ShowWithoutActivating);
         ExecHistoryForm->hide();
         ExecHistoryForm->ShowDataGrid = [this] {
             ShowDataGrid();
@@ -436,6 +454,10 @@ void TQBKMainForm::WMQBKStartup()
     if (ExecHistoryForm)
         ExecHistoryForm->setVisible(Setting("ExecHistoryDisplay"));
     ClickerPanel->setSplitterPosition(300);
+    // Some platforms activate a tool window as it shows: the user goes on in this window,
+    // and reports go to its status bar.
+    if (QApplication::activeWindow() != this)
+        activateWindow();
     FocusEditor();
 }
 

@@ -16,6 +16,7 @@ class EngineGridModel;
 class FileHistoryManager;
 class MacroManager;
 class TExecHistoryForm;
+class TFindReplaceDialog;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -194,6 +195,8 @@ public:
     EngineGridModel *DataViewSource;
     QzFileDialog *OpenDialog;
     QzFileDialog *SaveDialog;
+    TFindReplaceDialog *SearchDialog = nullptr;
+    TFindReplaceDialog *ReplaceDialog = nullptr;
 
     // ---- State --------------------------------------------------------------------------
     bool FActivated = false;

@@ -3,7 +3,14 @@
 #include "MenuTableUnit.h"
 #include "WorkbenchFixture.h"
 
+#include "CompletionFormUnit.h"
+#include "ExecHistoryFormUnit.h"
+#include "FindReplaceDialogUnit.h"
+#include "MemoViewUnit.h"
+#include "QzSplitPanelUnit.h"
+#include "QzStatusBarUnit.h"
 #include "QzTabbedListUnit.h"
+#include "QzUtilsUnit.h"
 
 #include <QLayout>
 #include <QMenu>
@@ -52,7 +59,9 @@ TEST(MenuTablesTest, EveryRowBecomesOneNamedCommandOfTheWindow)
     QStringList bar;
     for (const QAction *top : bench.menus->MainMenu->actions())
         bar << top->text();
-    EXPECT_EQ(bar, QStringList({"&File", "&Edit", "&Database", "&Help"}));
+    EXPECT_EQ(bar,
+              QStringList({"&File", "&Edit", "&Search", "&View", "&Macros", "&Database", "&Options",
+                           "&Help"}));
     EXPECT_EQ(bench.main->layout()->menuBar(), bench.menus->MainMenu);
     EXPECT_EQ(bench.menus->ReopenMenu, bench.menus->findChild<QMenu *>("ReopenMenu"));
     const QMenu *file = bench.menus->findChild<QMenu *>("File1");
@@ -145,6 +154,109 @@ TEST(MenuKeysTest, TheCommandKeysWorkFromTheScript)
     QTest::keySequence(bench.edit(), QKeySequence("Ctrl+S"));
     EXPECT_EQ(bench.tabCaptions(), QStringList({"keyed.sql"}));
     EXPECT_EQ(readAll(bench.path("keyed.sql")), "( /* x */ )");
+}
+
+TEST(MenuCommandsTest, TheViewItemsShowAndHideTheirWindowsAndPanes)
+{
+    Workbench bench;
+    bench.start();
+    bench.action("HistoryMI")->trigger();
+    EXPECT_TRUE(ExecHistoryForm->isVisible());
+    EXPECT_TRUE(bench.action("HistoryMI")->isChecked());
+    EXPECT_TRUE(AppSettings->Get("ExecHistoryDisplay")->GetBool());
+    bench.action("HistoryMI")->trigger();
+    EXPECT_FALSE(ExecHistoryForm->isVisible());
+    EXPECT_FALSE(AppSettings->Get("ExecHistoryDisplay")->GetBool());
+
+    ASSERT_TRUE(CompletionForm->isVisible());
+    bench.action("KeywordViewMI")->trigger();
+    EXPECT_FALSE(CompletionForm->isVisible());
+    EXPECT_FALSE(bench.action("KeywordViewMI")->isChecked());
+    EXPECT_FALSE(AppSettings->Get("KeywordCompletionDisplay")->GetBool());
+
+    bench.action("DataViewMI")->trigger();
+    EXPECT_EQ(bench.main->RHSPanel->DisplayPanes(), ptCtrlAOnly);
+    EXPECT_FALSE(AppSettings->Get("ShowDataView")->GetBool());
+    bench.action("DataViewMI")->trigger();
+    EXPECT_EQ(bench.main->RHSPanel->DisplayPanes(), ptBoth);
+
+    bench.action("MemoViewMI")->trigger();
+    EXPECT_TRUE(MemoViewForm->isVisible());
+    EXPECT_EQ(MemoViewForm->windowTitle(), "Memo View");
+    bench.action("MemoViewMI")->trigger();
+    EXPECT_FALSE(MemoViewForm->isVisible());
+}
+
+TEST(MenuCommandsTest, TheOptionSwitchesSayWhatTheyDid)
+{
+    Workbench bench;
+    bench.start();
+    QAction *confirmations = bench.action("ConfirmationsMI");
+    EXPECT_TRUE(confirmations->isChecked());
+    confirmations->trigger();
+    EXPECT_FALSE(confirmations->isChecked());
+    EXPECT_TRUE(ConfirmationsOff);
+    EXPECT_EQ(bench.status(), "Confirmations are OFF");
+    confirmations->trigger();
+    EXPECT_FALSE(ConfirmationsOff);
+    EXPECT_EQ(bench.status(), "Confirmations are ON");
+
+    ASSERT_TRUE(bench.main->StatusBar->BeepOnError());
+    bench.action("BeepOnErrorMI")->trigger();
+    EXPECT_FALSE(bench.main->StatusBar->BeepOnError());
+    EXPECT_FALSE(bench.action("BeepOnErrorMI")->isChecked());
+    EXPECT_EQ(AppSettings->Get("BeepOnError")->GetValue(), "False");
+}
+
+TEST(MenuCommandsTest, FindAndReplaceRunFromTheirDialogs)
+{
+    Workbench bench;
+    bench.start();
+    bench.edit()->Control().setText("one two one");
+    bench.edit()->Control().setSelection(0, 0);
+    bench.action("SearchMI")->trigger();
+    ASSERT_TRUE(bench.main->SearchDialog->isVisible());
+    bench.main->SearchDialog->SetFindText("one");
+    bench.main->SearchDialog->OnFind(*bench.main->SearchDialog);
+    EXPECT_EQ(bench.edit()->Control().selStart(), 0);
+    EXPECT_EQ(bench.edit()->Control().selLength(), 3);
+
+    bench.action("ReplaceMI")->trigger();
+    ASSERT_TRUE(bench.main->ReplaceDialog->isVisible());
+    bench.main->ReplaceDialog->SetFindText("one");
+    bench.main->ReplaceDialog->SetReplaceText("1");
+    bench.main->ReplaceDialog->OnReplaceAll(*bench.main->ReplaceDialog);
+    EXPECT_EQ(bench.edit()->Control().text(), "one two 1");
+    EXPECT_EQ(bench.status(), "1 replacements");
+}
+
+TEST(MenuCommandsTest, DeletingAMacroAsksFirst)
+{
+    Workbench bench;
+    bench.file("MACROS/MACROS.INI",
+               "[Macro.Tabs]\r\nDefault=Default\r\n"
+               "[Default]\r\nselect sf=\"SELECT 1\"\r\ncount cf=\"SELECT 2\"\r\n");
+    bench.start();
+    QzListBox *list = bench.main->Macrotabs->ActiveList();
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem *> found = list->findItems("select  (sf)", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.first());
+
+    bench.dialogs->answers = {UserDialogs::Button::No};
+    bench.action("DeleteMacroMI")->trigger();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(bench.dialogs->shown.back().text, "Delete macro select sf");
+
+    bench.dialogs->answers = {UserDialogs::Button::Yes};
+    list->setCurrentItem(list->findItems("select  (sf)", Qt::MatchExactly).first());
+    bench.action("DeleteMacroMI")->trigger();
+    EXPECT_EQ(bench.status(), "Macro select sf deleted");
+    QStringList left;
+    for (int i = 0; i < bench.main->Macrotabs->ActiveList()->count(); ++i)
+        left << bench.main->Macrotabs->ActiveList()->item(i)->text();
+    EXPECT_EQ(left, QStringList({"count  (cf)"}));
+    EXPECT_FALSE(readAll(bench.path("MACROS/MACROS.INI")).contains("select sf"));
 }
 
 // ---- A second start hands its request to this running instance ----------------------------

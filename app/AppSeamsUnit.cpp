@@ -1,5 +1,0 @@
-#include "AppSeamsUnit.h"
-
-void ShowHelpContextSeam(const QString &, int) { }
-
-void ShowHelpKeywordSeam(const QString &, const QString &) { }
