@@ -15,11 +15,6 @@ const QChar Quote = u'\'';
 const QChar DoubleQuote = u'"';
 const QChar Dollar = u'$';
 
-bool isBlankChar(QChar c)
-{
-    return c.unicode() <= 32;
-}
-
 // The characters of an unquoted word as both engines read names and keywords: ASCII letters,
 // digits, "_", "$" (PostgreSQL allows it after the first character) and anything beyond ASCII.
 bool isWordChar(QChar c)
@@ -33,11 +28,6 @@ bool isWordChar(QChar c)
 bool isTagStartChar(QChar c)
 {
     return isWordChar(c) && c != Dollar && !(c.unicode() >= u'0' && c.unicode() <= u'9');
-}
-
-bool isLineCommentStart(const QString &text, int pos)
-{
-    return charAt(text, pos) == u'-' && charAt(text, pos + 1) == u'-';
 }
 
 // The last position of a "--" comment at Pos: the character before the line break that ends
@@ -189,61 +179,76 @@ bool SkipQuotedText(const QString &text, int &pos)
 
 bool SkipComment(const QString &text, int &pos)
 {
-    const int length = int(text.size());
     // The "*" of the opening marker never closes the comment: "/*/" is still open.
-    for (int p = pos + 2; p < length; ++p) {
-        if (IsCommentEnd(text, p)) {
-            pos = p + 1;
-            return true;
-        }
-    }
-    return false;
+    const qsizetype close = pos + 1 < text.size() ? text.indexOf(u"*/", pos + 1) : -1;
+    if (close < 0)
+        return false;
+    pos = int(close) + 2;
+    return true;
 }
 
 bool NextStatement(const QString &text, int from, QString &stmt, int &endPos)
 {
     Precondition(from > 0, QStringLiteral("Bad start value"));
     stmt.clear();
+    // Read through a pointer: a script is megabytes long, and this loop sees every character
+    // of it once.
+    const char16_t *const data = QStringView(text).utf16();
     const int length = int(text.size());
     Cutting state = Cutting::Start;
-    for (int pos = from; pos <= length; ++pos) {
-        const QChar c = text.at(pos - 1);
-        if (isBlankChar(c))
+    for (int i = from - 1; i < length; ++i) {
+        const char16_t c = data[i];
+        if (c <= 32)
             continue;
-        if (c == u';') {
+        switch (c) {
+        case u';':
             if (state == Cutting::Body || state == Cutting::BodySemi) {
                 state = Cutting::BodySemi;
                 continue;
             }
-            endPos = pos;
-            stmt = text.mid(from - 1, pos - from + 1);
+            endPos = i + 1;
+            stmt = text.mid(from - 1, i - from + 2);
             return true;
-        }
-        if (c == u'/' && pos + 1 < length && text.at(pos) == u'*') {
-            if (!SkipComment(text, pos))
-                throw QzException(QStringLiteral("Comments not terminated correctly"));
-            continue;
-        }
-        if (isLineCommentStart(text, pos)) {
-            pos = lineCommentEnd(text, pos);
-            continue;
-        }
-        switch (skipQuoted(text, pos)) {
-        case Quoted::Unclosed:
-            throw QzException(QStringLiteral("Quotes not terminated correctly"));
-        case Quoted::Closed:
-            state = afterOther(state);
-            continue;
-        case Quoted::None:
+        case u'/':
+            // A "/*" whose "*" ends the text opens nothing here; stripping refuses it.
+            if (i + 2 < length && data[i + 1] == u'*') {
+                int pos = i + 1;
+                if (!SkipComment(text, pos))
+                    throw QzException(QStringLiteral("Comments not terminated correctly"));
+                i = pos - 1;
+                continue;
+            }
+            break;
+        case u'-':
+            if (i + 1 < length && data[i + 1] == u'-') {
+                i = lineCommentEnd(text, i + 1) - 1;
+                continue;
+            }
+            break;
+        case u'\'':
+        case u'"':
+        case u'$': {
+            int pos = i + 1;
+            const Quoted quoted = skipQuoted(text, pos);
+            if (quoted == Quoted::Unclosed)
+                throw QzException(QStringLiteral("Quotes not terminated correctly"));
+            if (quoted == Quoted::Closed) {
+                state = afterOther(state);
+                i = pos - 1;
+                continue;
+            }
             break;
         }
-        if (isWordChar(c)) {
-            const int end = wordEnd(text, pos);
+        default:
+            break;
+        }
+        if (isWordChar(QChar(c))) {
+            const int end = wordEnd(text, i + 1);
             // Only the first words and those right after a ";" of a trigger's body decide
             // anything; the others are passed over without a look.
             if (state != Cutting::Plain && state != Cutting::Body)
-                state = afterWord(state, QStringView(text).mid(pos - 1, end - pos + 1));
-            pos = end;
+                state = afterWord(state, QStringView(text).mid(i, end - i));
+            i = end - 1;
             continue;
         }
         state = afterOther(state);
@@ -254,11 +259,40 @@ bool NextStatement(const QString &text, int from, QString &stmt, int &endPos)
     return !IsBlank(stmt);
 }
 
+namespace {
+
+// Whether the text holds a comment marker at all: most statements hold none, and they pass
+// through stripping as they are, without a copy.
+bool hasCommentMarker(QStringView text)
+{
+    const char16_t *const data = QStringView(text).utf16();
+    const qsizetype last = text.size() - 1;
+    for (qsizetype i = 0; i < last; ++i) {
+        const char16_t c = data[i];
+        if (c != u'-' && c != u'/' && c != u'*')
+            continue;
+        const char16_t next = data[i + 1];
+        if ((c == u'-' && next == u'-') || (c == u'/' && next == u'*')
+            || (c == u'*' && next == u'/'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString StripComments(const QString &stmt)
 {
+    if (!hasCommentMarker(stmt))
+        return stmt;
     QString result;
     result.reserve(stmt.size());
+    const char16_t *const data = QStringView(stmt).utf16();
     const int length = int(stmt.size());
+    // The two characters at a 1-based position, the second a zero character past the end.
+    const auto isPair = [&](int pos, char16_t first, char16_t second) {
+        return data[pos - 1] == first && pos < length && data[pos] == second;
+    };
     bool inComment = false;
     // The text outside comments is copied a stretch at a time, from here to where the next
     // comment begins.
@@ -269,9 +303,9 @@ QString StripComments(const QString &stmt)
     int pos = 1;
     while (pos <= length) {
         if (inComment) {
-            if (IsCommentStart(stmt, pos))
+            if (isPair(pos, u'/', u'*'))
                 throw QzException(QStringLiteral("Nested comments not allowed"));
-            if (IsCommentEnd(stmt, pos)) {
+            if (isPair(pos, u'*', u'/')) {
                 inComment = false;
                 pos += 2;
                 copyFrom = pos;
@@ -280,15 +314,16 @@ QString StripComments(const QString &stmt)
             }
             continue;
         }
-        if (IsCommentEnd(stmt, pos))
+        const char16_t c = data[pos - 1];
+        if (isPair(pos, u'*', u'/'))
             throw QzException(QStringLiteral("Unexpected comment terminator"));
-        if (IsCommentStart(stmt, pos)) {
+        if (isPair(pos, u'/', u'*')) {
             copyUpTo(pos);
             inComment = true;
             pos += 2;
             continue;
         }
-        if (isLineCommentStart(stmt, pos)) {
+        if (isPair(pos, u'-', u'-')) {
             // The line break that ends the comment stays: it may be all that parts two words.
             copyUpTo(pos);
             pos = lineCommentEnd(stmt, pos) + 1;
@@ -297,20 +332,20 @@ QString StripComments(const QString &stmt)
         }
         // Quoted text is data or a name: comment markers in it must reach the database
         // unchanged. An unclosed one runs to the end; the cutting has refused it already.
-        const int quoteStart = pos;
-        switch (skipQuoted(stmt, pos)) {
-        case Quoted::Unclosed:
-            pos = length + 1;
-            continue;
-        case Quoted::Closed:
-            ++pos;
-            continue;
-        case Quoted::None:
-            break;
+        if (c == u'\'' || c == u'"' || c == u'$') {
+            switch (skipQuoted(stmt, pos)) {
+            case Quoted::Unclosed:
+                pos = length + 1;
+                continue;
+            case Quoted::Closed:
+                ++pos;
+                continue;
+            case Quoted::None:
+                break;
+            }
         }
-        pos = quoteStart;
         // A word as a whole, so that a "$" inside a name opens no dollar quote.
-        pos = isWordChar(stmt.at(pos - 1)) ? wordEnd(stmt, pos) + 1 : pos + 1;
+        pos = isWordChar(QChar(c)) ? wordEnd(stmt, pos) + 1 : pos + 1;
     }
     if (inComment)
         throw QzException(QStringLiteral("Unterminated comment"));
