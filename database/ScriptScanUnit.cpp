@@ -3,6 +3,8 @@
 #include "QzExceptionUnit.h"
 #include "QzUtilsUnit.h"
 
+#include <array>
+
 namespace {
 
 // The character at a 1-based position, or a zero character outside the text.
@@ -17,11 +19,19 @@ const QChar Dollar = u'$';
 
 // The characters of an unquoted word as both engines read names and keywords: ASCII letters,
 // digits, "_", "$" (PostgreSQL allows it after the first character) and anything beyond ASCII.
+// Looked up in a table: the cutting asks it of nearly every character of a script.
+constexpr std::array<bool, 128> AsciiWordChars = [] {
+    std::array<bool, 128> chars {};
+    for (int c = 0; c < 128; ++c)
+        chars[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    return chars;
+}();
+
 bool isWordChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-        || u == u'_' || u == u'$' || u >= 0x80;
+    return u >= 0x80 || AsciiWordChars[u];
 }
 
 // A dollar-quote tag may not begin with a digit: "$1" is a parameter.
@@ -43,13 +53,18 @@ int lineCommentEnd(const QString &text, int pos)
 
 // Moves Pos onto the next Quote after it; false, with Pos where it was, when there is none.
 // A doubled quote needs no rule of its own: it closes the text and opens the next at once.
+// Quoted text is short as a rule, and a plain loop beats a search made for long text.
 bool skipTo(const QString &text, QChar quote, int &pos)
 {
-    const qsizetype close = text.indexOf(quote, pos);
-    if (close < 0)
-        return false;
-    pos = int(close) + 1;
-    return true;
+    const char16_t *const data = QStringView(text).utf16();
+    const int length = int(text.size());
+    for (int p = pos; p < length; ++p) {
+        if (data[p] == quote.unicode()) {
+            pos = p + 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 // The length of the dollar-quote delimiter ("$$", "$tag$") that starts at Pos, or 0 when the
@@ -259,97 +274,94 @@ bool NextStatement(const QString &text, int from, QString &stmt, int &endPos)
     return !IsBlank(stmt);
 }
 
-namespace {
-
-// Whether the text holds a comment marker at all: most statements hold none, and they pass
-// through stripping as they are, without a copy.
-bool hasCommentMarker(QStringView text)
-{
-    const char16_t *const data = QStringView(text).utf16();
-    const qsizetype last = text.size() - 1;
-    for (qsizetype i = 0; i < last; ++i) {
-        const char16_t c = data[i];
-        if (c != u'-' && c != u'/' && c != u'*')
-            continue;
-        const char16_t next = data[i + 1];
-        if ((c == u'-' && next == u'-') || (c == u'/' && next == u'*')
-            || (c == u'*' && next == u'/'))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 QString StripComments(const QString &stmt)
 {
-    if (!hasCommentMarker(stmt))
-        return stmt;
-    QString result;
-    result.reserve(stmt.size());
     const char16_t *const data = QStringView(stmt).utf16();
-    const int length = int(stmt.size());
-    // The two characters at a 1-based position, the second a zero character past the end.
-    const auto isPair = [&](int pos, char16_t first, char16_t second) {
-        return data[pos - 1] == first && pos < length && data[pos] == second;
+    const qsizetype length = stmt.size();
+    const auto next = [&](qsizetype i) {
+        return i + 1 < length ? data[i + 1] : u'\0';
     };
-    bool inComment = false;
+    // Filled from the first comment on: most statements hold none, and they are handed back
+    // as they are, without a copy.
+    QString result;
+    bool stripped = false;
     // The text outside comments is copied a stretch at a time, from here to where the next
     // comment begins.
-    int copyFrom = 1;
-    auto copyUpTo = [&](int pos) {
-        result.append(QStringView(stmt).mid(copyFrom - 1, pos - copyFrom));
+    qsizetype copyFrom = 0;
+    const auto copyUpTo = [&](qsizetype end) {
+        if (!stripped) {
+            result.reserve(length);
+            stripped = true;
+        }
+        result.append(QStringView(data + copyFrom, end - copyFrom));
     };
-    int pos = 1;
-    while (pos <= length) {
-        if (inComment) {
-            if (isPair(pos, u'/', u'*'))
-                throw QzException(QStringLiteral("Nested comments not allowed"));
-            if (isPair(pos, u'*', u'/')) {
-                inComment = false;
-                pos += 2;
-                copyFrom = pos;
-            } else {
-                ++pos;
-            }
+    qsizetype i = 0;
+    while (i < length) {
+        const char16_t c = data[i];
+        switch (c) {
+        case u'*':
+            if (next(i) == u'/')
+                throw QzException(QStringLiteral("Unexpected comment terminator"));
+            ++i;
             continue;
-        }
-        const char16_t c = data[pos - 1];
-        if (isPair(pos, u'*', u'/'))
-            throw QzException(QStringLiteral("Unexpected comment terminator"));
-        if (isPair(pos, u'/', u'*')) {
-            copyUpTo(pos);
-            inComment = true;
-            pos += 2;
-            continue;
-        }
-        if (isPair(pos, u'-', u'-')) {
-            // The line break that ends the comment stays: it may be all that parts two words.
-            copyUpTo(pos);
-            pos = lineCommentEnd(stmt, pos) + 1;
-            copyFrom = pos;
-            continue;
-        }
-        // Quoted text is data or a name: comment markers in it must reach the database
-        // unchanged. An unclosed one runs to the end; the cutting has refused it already.
-        if (c == u'\'' || c == u'"' || c == u'$') {
-            switch (skipQuoted(stmt, pos)) {
-            case Quoted::Unclosed:
-                pos = length + 1;
+        case u'/':
+            if (next(i) == u'*') {
+                copyUpTo(i);
+                qsizetype p = i + 2;
+                for (;; ++p) {
+                    if (p >= length)
+                        throw QzException(QStringLiteral("Unterminated comment"));
+                    if (data[p] == u'/' && next(p) == u'*')
+                        throw QzException(QStringLiteral("Nested comments not allowed"));
+                    if (data[p] == u'*' && next(p) == u'/')
+                        break;
+                }
+                i = p + 2;
+                copyFrom = i;
                 continue;
-            case Quoted::Closed:
-                ++pos;
-                continue;
-            case Quoted::None:
-                break;
             }
+            ++i;
+            continue;
+        case u'-':
+            if (next(i) == u'-') {
+                // The line break that ends the comment stays: it may be all that parts two
+                // words.
+                copyUpTo(i);
+                qsizetype p = i + 2;
+                while (p < length && data[p] != u'\n' && data[p] != u'\r')
+                    ++p;
+                i = p;
+                copyFrom = i;
+                continue;
+            }
+            ++i;
+            continue;
+        case u'\'':
+        case u'"':
+        case u'$': {
+            // Quoted text is data or a name: comment markers in it must reach the database
+            // unchanged. An unclosed one runs to the end; the cutting has refused it already.
+            int pos = int(i) + 1;
+            const Quoted quoted = skipQuoted(stmt, pos);
+            if (quoted == Quoted::Unclosed) {
+                i = length;
+                continue;
+            }
+            if (quoted == Quoted::Closed) {
+                i = pos;
+                continue;
+            }
+            break;
+        }
+        default:
+            break;
         }
         // A word as a whole, so that a "$" inside a name opens no dollar quote.
-        pos = isWordChar(QChar(c)) ? wordEnd(stmt, pos) + 1 : pos + 1;
+        i = isWordChar(QChar(c)) ? wordEnd(stmt, int(i) + 1) : i + 1;
     }
-    if (inComment)
-        throw QzException(QStringLiteral("Unterminated comment"));
-    copyUpTo(pos);
+    if (!stripped)
+        return stmt;
+    copyUpTo(length);
     return result;
 }
 
@@ -363,8 +375,7 @@ bool IsConnectStatement(const QString &stmt)
     return FirstWordIs(stmt, QStringLiteral("CONNECT"));
 }
 
-void ParseConnectStatement(const QString &stmt, QString &database, QString &user,
-                           QString &password)
+void ParseConnectStatement(const QString &stmt, QString &database, QString &user, QString &password)
 {
     database = Unquote(GetWord(stmt, 1));
     user = Unquote(GetWord(stmt, 3));

@@ -42,6 +42,19 @@ QString sqlitePath(const EngineAlias &alias)
     return QFileInfo(alias.fileName).absoluteDir().absoluteFilePath(path);
 }
 
+// SQLite counts every allocation under one process-wide lock, for statistics of its memory
+// use that nothing here reads; a statement spends a quarter of its time on it. The count can
+// only be turned off before SQLite's first use, which is at the first connection as a rule;
+// where something used it before, it stays on.
+void stopSqliteMemoryStatistics()
+{
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 void removeConnection(const QString &name)
 {
     {
@@ -266,6 +279,8 @@ std::unique_ptr<EngineConnection> EngineConnection::open(const QString &aliasNam
         raiseEngineError(EngineStatus::UnknownAlias,
                          QStringLiteral("Unknown alias: %1").arg(aliasName.trimmed()));
     checkOpenable(*alias, driverType);
+    if (alias->driverType() == EngineDriverType::SQLite)
+        stopSqliteMemoryStatistics();
 
     std::unique_ptr<EngineConnection> connection(
         new EngineConnection(*alias, nextConnectionName(), access));
