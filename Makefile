@@ -18,8 +18,10 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Started in the build folder, where the program's own files are: the settings file it makes
+# on first start (QBK.INI, in the current folder) stays out of the source tree.
 run: build
-	$(BUILD)/quillbrook
+	cd $(BUILD) && ./quillbrook
 
 unit-tests: build
 	tools/with-postgres.sh ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 600

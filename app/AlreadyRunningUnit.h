@@ -10,13 +10,12 @@
 // The main window's identity, as the running instance shows it and a second start seeks it.
 inline constexpr char MainWindowClassName[] = "TQBKMainForm";
 inline constexpr char MainWindowTitle[] = "Quillbrook";
-// The shared block that carries the file name of a hand-off, and its size.
-inline constexpr char SharedMemoryName[] = "QBKSharedMemory";
+// The size of the shared block that carries the file name of a hand-off.
 inline constexpr int SharedMemorySize = 512;
 
 enum class AlreadyRunningResult {
     // No instance runs: this start goes on and becomes the running instance (it now holds
-    // the instance lock; the main window's AppWindowReceiver listens under it).
+    // the instance lock; RunningInstance listens under it once the main window exists).
     NotRunning,
     // An instance runs and took the request, or the arguments asked for nothing it is
     // handed (a first argument that is not -X, -E or -P): end with exit code 0.
@@ -26,14 +25,14 @@ enum class AlreadyRunningResult {
     Failed,
 };
 
-// Looks for the running instance and hands it the request of arguments (the command line
-// without the program's name): none, WM_QBK_ACTIVATE; a leading -X, -E or -P (trimmed, any
-// case) with a file, WM_QBK_EXECUTEFILE, WM_QBK_EDITFILE or WM_QBK_PRINTFILE with that
-// file made absolute, written to the shared block before the request is sent and carried in
-// the request too; arguments after the second are ignored. Raises nothing: every error (a
-// switch without a file, a file name too long for the shared block, a block that cannot be
-// made, an instance that does not answer) is shown in a message box and gives Failed.
-// Needs the application object for the message box. ProjectMain:
+// Looks for the running instance and hands it the request that MakeHandOffRequest makes of
+// arguments (the command line without the program's name): WM_QBK_ACTIVATE for none; for a
+// leading -X, -E or -P the matching request with the file made absolute, written to the
+// shared block (SharedBlockName) before the request is sent, and carried in the request
+// too. Raises nothing: every error (a switch without a file, a file name too long for the
+// shared block, a block that cannot be made, an instance that does not answer) is shown in a
+// message box and gives Failed. Needs the application object for the message box.
+// ProjectMain:
 //
 //     switch (AlreadyRunning(arguments)) {
 //     case AlreadyRunningResult::Running: return 0;

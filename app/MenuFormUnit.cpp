@@ -8,7 +8,9 @@
 #include "EditControl.h"
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
+#include "ExecHistoryFormUnit.h"
 #include "MenuTableUnit.h"
+#include "PrintFormUnit.h"
 #include "ProgramPrinter.h"
 #include "QBKMainFormUnit.h"
 #include "QzExceptionUnit.h"
@@ -191,7 +193,7 @@ void TMenuForm::PrintMIClick(QObject *)
     QzTabbedEditorEdit *edit = Main().EditTabs->ActiveEdit();
     if (!edit)
         return;
-    PrintScriptSeam(edit, Main().EditTabs->ActiveFileName(), true);
+    PrintScript(edit, Main().EditTabs->ActiveFileName(), true);
 }
 
 void TMenuForm::PrinterSetupMIClick(QObject *)
@@ -214,7 +216,7 @@ void TMenuForm::Wrap(const QString &Before, const QString &After)
         return;
     const std::unique_ptr<EditControl> edit = MemoControl(memo);
     if (edit->selLength() > 0) {
-        const QString selected = edit->text().mid(edit->selStart(), edit->selLength());
+        const QString selected = edit->textRange(edit->selStart(), edit->selLength());
         edit->replaceSelection(Before + selected + After);
     } else {
         // The caret ends between the two blanks, ready for the text that goes inside.
@@ -243,7 +245,7 @@ void TMenuForm::ExecTextMIClick(QObject *)
     // Read once: the reports below let the message loop run, and the user may change the
     // selection meanwhile; the history must get the statement that ran.
     const std::unique_ptr<EditControl> edit = MemoControl(memo);
-    const QString text = edit->text().mid(edit->selStart(), edit->selLength());
+    const QString text = edit->textRange(edit->selStart(), edit->selLength());
     if (text.isEmpty())
         return;
     ReportInfo(QStringLiteral("Executing statement..."));
@@ -252,7 +254,8 @@ void TMenuForm::ExecTextMIClick(QObject *)
     if (Database().ExecuteStatement(text)) {
         main.DataViewSource->setDataSet(Database().TheQuery);
         ReportInfo(QStringLiteral("Statement executed successfully"));
-        AddToExecHistorySeam(text);
+        if (ExecHistoryForm)
+            ExecHistoryForm->AddStatement(text);
     } else {
         main.DataViewSource->setDataSet(nullptr);
         ReportError(QStringLiteral("%s"), {Database().GetLastError()});
@@ -311,7 +314,7 @@ void TMenuForm::SQL2Click(QObject *)
     QString keyword;
     if (QPlainTextEdit *memo = ActiveMemo()) {
         const std::unique_ptr<EditControl> edit = MemoControl(memo);
-        keyword = edit->text().mid(edit->selStart(), edit->selLength());
+        keyword = edit->textRange(edit->selStart(), edit->selLength());
     }
     ShowHelpKeywordSeam(helpFile, keyword);
 }

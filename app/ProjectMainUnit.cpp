@@ -1,5 +1,6 @@
 #include "ProjectMainUnit.h"
 
+#include "AlreadyRunningUnit.h"
 #include "Application.h"
 #include "DatabaseInterfaceUnit.h"
 #include "Exception.h"
@@ -9,24 +10,13 @@
 #include "QzSettingsUnit.h"
 #include "QzSharedMemoryUnit.h"
 #include "QzUtilsUnit.h"
+#include "RunningInstanceUnit.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <memory>
-
-namespace {
-
-// The running instance, as the instance channel finds it.
-bool FindRunningInstance()
-{
-    return false;
-}
-
-void PostToRunningInstance(int, const QString &) { }
-
-} // namespace
 
 HandOffRequest MakeHandOffRequest(const QStringList &Arguments, const QString &CurrentDir)
 {
@@ -99,30 +89,9 @@ void ProgramObjects::Destroy()
 
 bool AlreadyRunning(const QStringList &Arguments, int &ExitCode)
 {
-    ExitCode = 0;
-    if (!FindRunningInstance())
-        return false;
-    const HandOffRequest request = MakeHandOffRequest(Arguments, QDir::currentPath());
-    if (!request.Error.isEmpty()) {
-        ShowErrorBox(QStringLiteral("%s"), {request.Error});
-        ExitCode = 1;
-        return true;
-    }
-    if (request.Message == 0)
-        return true;
-    try {
-        if (request.Message != WM_QBK_ACTIVATE) {
-            // Written as before, for whatever else reads the block; the request itself
-            // carries the name, so two later starts in quick succession each open their own.
-            QzSharedMemory block(SharedBlockName(), 512);
-            block.WriteString(request.FileName);
-        }
-        PostToRunningInstance(request.Message, request.FileName);
-    } catch (const Exception &error) {
-        ShowErrorBox(QStringLiteral("%s"), {error.Message});
-        ExitCode = 1;
-    }
-    return true;
+    const AlreadyRunningResult result = AlreadyRunning(Arguments);
+    ExitCode = AlreadyRunningExitCode(result);
+    return result != AlreadyRunningResult::NotRunning;
 }
 
 int ProjectMain(int &argc, char **argv)
@@ -146,6 +115,7 @@ int ProjectMain(int &argc, char **argv)
     ProgramObjects objects;
     objects.Create(arguments);
     TQBKMainForm *mainForm = objects.MainForm.get();
+    RunningInstance instance(*mainForm);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -2,18 +2,24 @@
 
 #include "ui_QBKMainForm.h"
 
-#include "AppSeamsUnit.h"
+#include "AppWindows.h"
 #include "Application.h"
 #include "CompletionFormUnit.h"
 #include "DatabaseInterfaceUnit.h"
+#include "EditorOptionsFormUnit.h"
 #include "EngineDataSet.h"
 #include "EngineGridCursor.h"
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
 #include "Exception.h"
+#include "ExecHistoryFormUnit.h"
 #include "FileHistoryManagerUnit.h"
+#include "FindReplaceUnit.h"
+#include "MacroManagerUnit.h"
+#include "MemoViewUnit.h"
 #include "MenuFormUnit.h"
 #include "ObjectListsUnit.h"
+#include "PrintFormUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSettingsUnit.h"
 #include "QzSharedMemoryUnit.h"
@@ -46,6 +52,7 @@
 #include <QVBoxLayout>
 
 TQBKMainForm *QBKMainForm = nullptr;
+TExecHistoryForm *ExecHistoryForm = nullptr;
 
 namespace {
 
@@ -200,6 +207,10 @@ void TQBKMainForm::WireComponents()
 
     DataViewGrid->setModel(DataViewSource);
     FollowGridCurrentRow(*DataViewGrid);
+    connect(DataViewGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this] { RunCommand([this] { DataViewGridColEnter(); }); });
+    connect(DataViewGrid, &QAbstractItemView::doubleClicked, this,
+            [this] { RunCommand([this] { DataViewGridDblClick(); }); });
     DataViewGrid->verticalHeader()->setDefaultSectionSize(DataViewGrid->fontMetrics().height() + 4);
 
     QFont barFont = StatusBar->font();
@@ -304,14 +315,18 @@ void TQBKMainForm::FormCreate()
     // Each step that fails is reported and the rest go on: a window with an empty database
     // list or no macro tabs still edits and runs scripts, and later commands find every
     // object they use.
-    const auto step = [this](const std::function<void()> &work) {
+    bool failed = false;
+    const auto step = [this, &failed](const std::function<void()> &work) {
         try {
             work();
         } catch (const EAbort &) {
             // Reported already.
+            failed = true;
         } catch (const Exception &error) {
+            failed = true;
             StatusBar->ShowError(QStringLiteral("%s"), {error.Message});
         } catch (const std::exception &error) {
+            failed = true;
             StatusBar->ShowError(QStringLiteral("%s"), {QString::fromUtf8(error.what())});
         }
     };
@@ -333,6 +348,13 @@ void TQBKMainForm::FormCreate()
         DatabaseCombo->setCurrentIndex(-1);
     });
     step([this] {
+        FMacroManager = std::make_unique<MacroManager>(Macrotabs);
+        ObjectMacroTextHook = [this](const QString &Name, QString &Value) {
+            ObjectMacroText(Name, Value);
+        };
+        FMacroManager->LoadMacroTabs();
+    });
+    step([this] {
         ObjectTabs->AddList(QStringLiteral("Tables"), QStringLiteral("TableTab"));
         ObjectTabs->AddList(QStringLiteral("Views"), QStringLiteral("ViewTab"));
     });
@@ -341,17 +363,33 @@ void TQBKMainForm::FormCreate()
         CompletionForm->hide();
     });
     step([this] {
+        ExecHistoryForm = new TExecHistoryForm(this);
+        ExecHistoryForm->hide();
+        ExecHistoryForm->ShowDataGrid = [this] {
+            ShowDataGrid();
+        };
+        ExecHistoryForm->SetDataViewSource = [this](EngineDataSet *DataSet) {
+            DataViewSource->setDataSet(DataSet);
+        };
+    });
+    step([this] {
         FKeywordLookup = std::make_unique<SQLKeywordLookup>();
         FKeywordLookup->SetDisplay(KeywordDisplayControl());
     });
     step([this] { ShowDataGrid(); });
     step([this] {
+        if (FMacroManager) {
+            FMacroManager->FCompletionOn = Setting("KeywordCompletion");
+            FMacroManager->FAbbreviationsOn = Setting("Abbreviations");
+        }
         FAutoIndent = Setting("AutoIndent");
         FTabSize = AppSettings->Get(QStringLiteral("TabSize"))->GetInt();
         StatusBar->setBeepOnError(Setting("BeepOnError"));
     });
     StatusBar->setDefaultMessage(QStringLiteral("Quillbrook Version 1.2"));
-    StatusBar->ShowDefault();
+    // A failure stays in view until its delay is over; the default message follows it.
+    if (!failed)
+        StatusBar->ShowDefault();
     if (app)
         app->HelpFile = QStringLiteral("QBK.HLP");
     FFileHistory = std::make_unique<FileHistoryManager>();
@@ -395,6 +433,8 @@ void TQBKMainForm::WMQBKStartup()
     ProcessCommandLine();
     if (CompletionForm)
         CompletionForm->setVisible(Setting("KeywordCompletionDisplay"));
+    if (ExecHistoryForm)
+        ExecHistoryForm->setVisible(Setting("ExecHistoryDisplay"));
     ClickerPanel->setSplitterPosition(300);
     FocusEditor();
 }
@@ -428,7 +468,7 @@ void TQBKMainForm::ProcessCommandLine()
         if (option == QLatin1String("-X"))
             ExecSQlScriptButtonClick();
         else if (option == QLatin1String("-P") && EditTabs->ActiveEdit())
-            PrintScriptSeam(EditTabs->ActiveEdit(), EditTabs->ActiveFileName(), false);
+            PrintScript(EditTabs->ActiveEdit(), EditTabs->ActiveFileName(), false);
         return;
     }
 }
@@ -474,11 +514,7 @@ void TQBKMainForm::HandOffReceived(int Message, const QString &FileName)
 void TQBKMainForm::Restore()
 {
     // Minimised or maximised alike, the window comes back at its normal size.
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    if (!isVisible())
-        show();
-    raise();
-    activateWindow();
+    RestoreAppWindow(this);
 }
 
 void TQBKMainForm::WMQBKActivate()
@@ -508,12 +544,12 @@ void TQBKMainForm::WMQBKPrintFile(const QString &FileName)
 {
     OpenHandOffFile(FileName);
     if (QzTabbedEditorEdit *edit = EditTabs->ActiveEdit())
-        PrintScriptSeam(edit, EditTabs->ActiveFileName(), false);
+        PrintScript(edit, EditTabs->ActiveFileName(), false);
 }
 
 QList<QPointer<QWidget>> TQBKMainForm::ToolWindows() const
 {
-    return {CompletionForm};
+    return {CompletionForm, ExecHistoryForm, MemoViewForm};
 }
 
 void TQBKMainForm::WMMove()
@@ -550,6 +586,10 @@ void TQBKMainForm::FormDestroy()
     FDestroyed = true;
     if (Application *app = Application::instance())
         app->OnException = nullptr;
+    ObjectMacroTextHook = nullptr;
+    delete MemoViewForm;
+    if (ExecHistoryForm && ExecHistoryForm->parent() == this)
+        ExecHistoryForm = nullptr;
     FSharedMemory.reset();
 }
 
@@ -655,6 +695,8 @@ void TQBKMainForm::SetDetailPopup(QMenu *Popup)
 
 void TQBKMainForm::ShowDataGrid()
 {
+    if (!MemoViewForm)
+        new TMemoViewForm(this);
     SQLExecStatus->hide();
     DataViewGrid->show();
 }
@@ -685,6 +727,8 @@ void TQBKMainForm::LoadDatabaseObjects()
         FillObjectList(QStringLiteral("Views"), list);
     LoadAddOnTabs(QStringLiteral("QBK.INI"), DatabaseInterface->GetDriver() + ".ADDONS",
                   ObjectTabs);
+    if (FMacroManager)
+        FMacroManager->SetDriver(DatabaseInterface->GetDriver());
     ShowObjectDetails();
 }
 
@@ -701,6 +745,7 @@ void TQBKMainForm::ShowObjectDetails()
         if (Setting("ShowDataView"))
             ReportInfo(QStringLiteral("Viewing %s"), {name});
     }
+    DetachMemoView();
     ShowDataGrid();
     ShowTableData();
 }
@@ -917,7 +962,7 @@ void TQBKMainForm::PrintButtonClick()
     if (!edit)
         return;
     ReportInfo(QStringLiteral("Printing %s..."), {EditTabs->ActiveFileName()});
-    PrintScriptSeam(edit, EditTabs->ActiveFileName(), false);
+    PrintScript(edit, EditTabs->ActiveFileName(), false);
 }
 
 void TQBKMainForm::CommentOutButtonClick()
@@ -1013,7 +1058,9 @@ void TQBKMainForm::MacrotabsListDblClk()
     const QString line = ListBoxSelection(list);
     if (line.isEmpty())
         return;
-    InsertMacroSeam(Macrotabs->ActiveTabName(), MacroKeyFromListItem(line), edit, true);
+    if (FMacroManager)
+        FMacroManager->InsertMacro(Macrotabs->ActiveTabName(), MacroKeyFromListItem(line),
+                                   edit->Control(), true);
 }
 
 void TQBKMainForm::EditTabsEditKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
@@ -1027,17 +1074,15 @@ void TQBKMainForm::EditTabsEditKeyPress(QObject *Sender, QChar &Key)
     auto *edit = qobject_cast<QzEdit *>(Sender);
     if (!edit)
         return;
-    HandleEditKeySeam(edit, Key);
+    if (FMacroManager)
+        FMacroManager->HandleEditKey(edit->Control(), Key);
     if (FAutoIndent && Key == QChar(13)) {
         // The new line starts with as many tabs as the stretch of this line before the caret
         // holds.
         EditControl &control = edit->Control();
-        const QString text = control.text();
-        int tabs = 0;
-        for (qsizetype i = control.selStart() - 1; i >= 0 && text.at(i) != u'\n'; --i) {
-            if (text.at(i) == u'\t')
-                ++tabs;
-        }
+        const int caret = control.selStart();
+        const int start = control.lineStart(caret);
+        const int tabs = int(control.textRange(start, caret - start).count(u'\t'));
         control.replaceSelection(QStringLiteral("\r\n") + QString(tabs, u'\t'));
         Key = QChar(0);
         return;
@@ -1071,4 +1116,78 @@ void TQBKMainForm::ReopenClick(QAction *Sender)
 {
     if (Sender)
         EditTabs->OpenFile(FileHistoryManager::FileNameOf(Sender));
+}
+
+void TQBKMainForm::EditorOptions()
+{
+    if (!EditorOptionsDialog())
+        return;
+    if (FMacroManager) {
+        FMacroManager->FCompletionOn = Setting("KeywordCompletion");
+        FMacroManager->FAbbreviationsOn = Setting("Abbreviations");
+    }
+    FAutoIndent = Setting("AutoIndent");
+    const int tabSize = AppSettings->Get(QStringLiteral("TabSize"))->GetInt();
+    if (tabSize != FTabSize) {
+        FTabSize = tabSize;
+        EditTabs->SetTabSize(FTabSize);
+    }
+}
+
+QString TQBKMainForm::SelectedGridField(bool &IsMemo) const
+{
+    IsMemo = false;
+    const EngineDataSet *data = DataViewSource->dataSet();
+    const int column = DataViewGrid->currentIndex().column();
+    if (!data || !data->isActive() || column < 0 || column >= data->fieldCount())
+        return QString();
+    IsMemo = data->fieldKind(column) == EngineFieldKind::Memo;
+    return data->fieldNames().value(column);
+}
+
+void TQBKMainForm::DataViewGridColEnter()
+{
+    if (!MemoViewForm)
+        return;
+    if (!MemoViewForm->isVisible()) {
+        HideMemoView();
+        return;
+    }
+    bool isMemo = false;
+    const QString field = SelectedGridField(isMemo);
+    if (isMemo)
+        ShowMemoView(DataViewSource->dataSet(), field);
+    else
+        ShowMemoView();
+}
+
+void TQBKMainForm::DataViewGridDblClick()
+{
+    bool isMemo = false;
+    SelectedGridField(isMemo);
+    if (!isMemo || !MemoViewForm)
+        return;
+    MemoViewForm->show();
+    DataViewGridColEnter();
+}
+
+void TQBKMainForm::SearchDialogFind(const QString &FindText, bool MatchCase)
+{
+    FindReplaceOptions options;
+    options.FindText = FindText;
+    options.MatchCase = MatchCase;
+    FindInScript(EditTabs->ActiveEdit(), options, *StatusBar);
+}
+
+void TQBKMainForm::ReplaceDialogReplace(const QString &FindText, const QString &ReplaceText,
+                                        bool MatchCase, bool All)
+{
+    FindReplaceOptions options;
+    options.FindText = FindText;
+    options.ReplaceText = ReplaceText;
+    options.MatchCase = MatchCase;
+    if (All)
+        ReplaceAllInScript(EditTabs->ActiveEdit(), options, *StatusBar);
+    else
+        ReplaceInScript(EditTabs->ActiveEdit(), options, *StatusBar);
 }

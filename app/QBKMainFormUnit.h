@@ -14,6 +14,8 @@
 
 class EngineGridModel;
 class FileHistoryManager;
+class MacroManager;
+class TExecHistoryForm;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -76,7 +78,7 @@ public:
     void ProcessCommandLine();
     void AppException(const std::exception &E);
     // A request of a later start: one of the four hand-off messages with its file name.
-    // Anything else, and a file name that is too long or holds a NUL, is ignored.
+    // Anything else, and a file request without a usable name, is ignored.
     void HandOffReceived(int Message, const QString &FileName);
     void WMQBKActivate();
     void WMQBKEditFile(const QString &FileName);
@@ -152,6 +154,13 @@ public:
     void EditTabsEditCreate(QObject *Sender);
     void EditTabsFileUsed(QObject *Sender, const QString &FileName);
     void ReopenClick(QAction *Sender);
+    // Find and replace on the active script, as the find and replace dialogs ask for them.
+    void SearchDialogFind(const QString &FindText, bool MatchCase);
+    void ReplaceDialogReplace(const QString &FindText, const QString &ReplaceText, bool MatchCase,
+                              bool All);
+    void EditorOptions();
+    void DataViewGridColEnter();
+    void DataViewGridDblClick();
 
     // ---- Published components ---------------------------------------------------------------
     QFrame *ToolBar;
@@ -190,6 +199,7 @@ public:
     bool FActivated = false;
     bool FAutoIndent = false;
     int FTabSize = 8;
+    std::unique_ptr<MacroManager> FMacroManager;
     std::unique_ptr<SQLKeywordLookup> FKeywordLookup;
     std::unique_ptr<FileHistoryManager> FFileHistory;
     std::unique_ptr<QzSharedMemory> FSharedMemory;
@@ -211,6 +221,8 @@ private:
     void OpenHandOffFile(const QString &FileName);
     void Restore();
     QString FieldMacroText();
+    // The grid's field under its current column, and whether it holds a memo.
+    QString SelectedGridField(bool &IsMemo) const;
 
     std::unique_ptr<Ui::TQBKMainForm> ui;
     QPointer<TMenuForm> FMenus;
@@ -221,3 +233,5 @@ private:
 
 // The one main window, from its creation by the entry to the end of the program.
 extern TQBKMainForm *QBKMainForm;
+// The execution history window, which the main window makes and owns.
+extern TExecHistoryForm *ExecHistoryForm;

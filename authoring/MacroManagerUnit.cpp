@@ -38,7 +38,7 @@ bool isLineBreak(QChar c)
 }
 
 // One pair of double quotes around the whole value is the quoting of the profile file, not
-// part of the value.
+// part of the value (the section's entries come as the file holds them).
 QString withoutEnclosingQuotes(const QString &value)
 {
     if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
@@ -176,17 +176,27 @@ void DateTimeMacroValue(const QString &Name, QString &Value)
 
 // ---- Macro lists --------------------------------------------------------------------------
 
-void LoadMacroList(const IniFile &Ini, const QString &Section, QzListBox *ListBox)
+namespace {
+
+// The list of a tab from the keys of its section.
+void fillMacroList(const QStringList &keys, QzListBox *ListBox)
 {
     Precondition(ListBox != nullptr, QStringLiteral("Nil list box"));
     ListBox->clear();
-    for (const QString &key : Ini.readSectionKeys(Section)) {
+    for (const QString &key : keys) {
         const QString name = GetWord(key, 0);
         const QString abbreviation = GetWord(key, 1);
         ListBox->addItem(abbreviation.isEmpty()
                              ? name
                              : Format(QStringLiteral("%s  (%s)"), {name, abbreviation}));
     }
+}
+
+} // namespace
+
+void LoadMacroList(const IniFile &Ini, const QString &Section, QzListBox *ListBox)
+{
+    fillMacroList(Ini.readSectionKeys(Section), ListBox);
 }
 
 bool IsDriverSection(const QString &Key)
@@ -272,11 +282,13 @@ bool MacroManager::AddMacroTab(const QString &Caption, const QString &Key, QStri
 
 void MacroManager::LoadMacroTabs()
 {
+    // The file is read once for all its tabs.
     const IniFile ini(MacroFileName());
-    const IniEntries tabs = ini.readSectionEntries(TabsSection);
+    const IniDocument document = ini.read();
+    const IniEntries tabs = document.readSectionEntries(TabsSection);
     if (tabs.isEmpty()) {
         FTabList->AddList(DefaultTab, DefaultTab);
-        LoadMacroList(ini, DefaultTab, FTabList->ListByName(DefaultTab));
+        fillMacroList(document.readSectionKeys(DefaultTab), FTabList->ListByName(DefaultTab));
         return;
     }
 
@@ -292,7 +304,7 @@ void MacroManager::LoadMacroTabs()
                                {tab.first, ini.fileName(), problem});
             continue;
         }
-        LoadMacroList(ini, tab.first, FTabList->ListByName(tab.first));
+        fillMacroList(document.readSectionKeys(tab.first), FTabList->ListByName(tab.first));
     }
     if (!problems.isEmpty())
         ShowErrorBox(QStringLiteral("%s"), {problems.join(QStringLiteral("\r\n"))});
@@ -308,7 +320,8 @@ void MacroManager::SetDriver(const QString &DriverName)
 
     const IniFile ini(MacroFileName());
     const QString key = DriverPrefix + DriverName;
-    const QString caption = withoutEnclosingQuotes(ini.readString(TabsSection, key));
+    // The read removes the quotes that enclose the value, as the profile file reads it.
+    const QString caption = ini.readString(TabsSection, key);
     if (caption.isEmpty())
         return;
     QString problem;
@@ -334,9 +347,8 @@ void MacroManager::RemoveDriverTab()
 
 QString MacroManager::ReadValue(const QString &Section, const QString &Key) const
 {
-    QString value;
-    readRawValue(IniFile(MacroFileName()), Section, Key, value);
-    return withoutEnclosingQuotes(value);
+    // Whole: a macro is not cut at the profile reader's length limit.
+    return IniFile(MacroFileName()).readWholeString(Section, Key);
 }
 
 void MacroManager::ReadMacroText(const QString &Section, const QString &Key, QString &Text)
@@ -439,10 +451,9 @@ QString MacroManager::ReadMacroFile(const QString &Value)
 
 QString MacroManager::ExpandMacro(const QString &Section, const QString &Key, bool TrailingBlank)
 {
-    QString value;
-    if (!readRawValue(IniFile(MacroFileName()), Section, Key, value) || value.isEmpty())
+    const QString value = ReadValue(Section, Key);
+    if (value.isEmpty())
         return ExpandText(BadMacroName, TrailingBlank);
-    value = withoutEnclosingQuotes(value);
     if (value.startsWith(u'@'))
         return ExpandText(ReadMacroFile(value), false);
     // Still in its stored form: the expander turns "\n" and "\t" into their characters and

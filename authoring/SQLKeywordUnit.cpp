@@ -314,13 +314,16 @@ bool SQLKeywordLookup::CompletionPending(const EditControl &Edit) const
 {
     if (FMatchLength <= 0 || Edit.selLength() != 0 || Edit.selStart() != FCaret)
         return false;
-    // The prefix must still be the whole run of word characters before the caret.
+    // The prefix must still be the whole run of word characters before the caret: read it
+    // with the character before it, if any, in one piece.
     const int start = FCaret - FMatchLength;
     if (start < 0)
         return false;
-    if (start > 0 && IsWordChar(Edit.charAt(start - 1)))
+    const int before = start > 0 ? 1 : 0;
+    const QString run = Edit.textRange(start - before, FMatchLength + before);
+    if (run.size() != FMatchLength + before || (before == 1 && IsWordChar(run.at(0))))
         return false;
-    return asciiLower(Edit.textRange(start, FMatchLength)) == FPrefix;
+    return asciiLower(run.mid(before)) == FPrefix;
 }
 
 bool SQLKeywordLookup::TakeCompletion(EditControl &Edit, const QString &Text)

@@ -16,7 +16,9 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -104,15 +106,47 @@ PrintBench &bench()
     return instance;
 }
 
-// Mean seconds of one print, by the lines printed.
-std::map<int, double> secondsByLines;
+// The processor time of this process, which other work on a busy machine swells less than
+// the time on the clock.
+double cpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
+struct Seconds
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+Seconds timePrint(const EditControl &memo)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = cpuSeconds();
+    PrintScript(memo, QStringLiteral("/scripts/orders.sql"), false);
+    return {double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuStart};
+}
+
+Seconds fastest(const Seconds &a, const Seconds &b)
+{
+    return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
+}
+
+// The fastest print of each script, by its lines.
+std::map<int, Seconds> secondsByLines;
+
+// Each round prints the short and then the long script, so that a busy spell of the
+// machine falls on both alike; the fastest round of each is the one least disturbed.
 void BM_PrintStyledScript(benchmark::State &state)
 {
-    const int lines = int(state.range(0));
+    const int shortLines = int(state.range(0));
+    const int longLines = int(state.range(1));
     bench();
-    const TextEditControl memo(script(lines));
-    // Pages as the dialog's layout gives them on A4.
+    const TextEditControl shortScript(script(shortLines));
+    const TextEditControl longScript(script(longLines));
     int linesPerPage = 0;
     {
         TPrintForm form;
@@ -120,30 +154,28 @@ void BM_PrintStyledScript(benchmark::State &state)
         linesPerPage = form.LPTR->LinesPerPage();
         form.LPTR->EndPrint();
     }
-    const int pages = (lines + linesPerPage - 1) / linesPerPage;
+    const auto pages = [linesPerPage](int lines) {
+        return (lines + linesPerPage - 1) / linesPerPage;
+    };
 
-    double total = 0;
-    int runs = 0;
+    Seconds shortBest {1e9, 1e9};
+    Seconds longBest {1e9, 1e9};
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        PrintScript(memo, QStringLiteral("/scripts/orders.sql"), false);
-        total += double(timer.nsecsElapsed()) / 1e9;
-        ++runs;
+        shortBest = fastest(shortBest, timePrint(shortScript));
+        longBest = fastest(longBest, timePrint(longScript));
     }
-    secondsByLines[lines] = total / runs;
-    state.counters["pages"] = pages;
-    state.counters["pages_per_second"]
-        = benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
+    secondsByLines[shortLines] = shortBest;
+    secondsByLines[longLines] = longBest;
+    state.counters["short_s"] = shortBest.wall;
+    state.counters["long_s"] = longBest.wall;
+    state.counters["ratio"] = longBest.wall / shortBest.wall;
+    state.counters["short_pages_per_s"] = pages(shortLines) / shortBest.wall;
+    state.counters["long_pages_per_s"] = pages(longLines) / longBest.wall;
 }
 
 } // namespace
 
-BENCHMARK(BM_PrintStyledScript)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_PrintStyledScript)->Args({10000, 50000})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
@@ -155,10 +187,13 @@ int main(int argc, char **argv)
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
     if (secondsByLines.count(10000) && secondsByLines.count(50000)) {
-        std::printf("print 10000 lines: %.3f s, 50000 lines: %.3f s, ratio %.2f "
-                    "(linear is 5, target at most 5.5)\n",
-                    secondsByLines[10000], secondsByLines[50000],
-                    secondsByLines[50000] / secondsByLines[10000]);
+        const Seconds small = secondsByLines[10000];
+        const Seconds large = secondsByLines[50000];
+        std::printf("print 10000 lines: %.3f s (processor %.3f s), 50000 lines: %.3f s "
+                    "(processor %.3f s); ratio %.2f (processor %.2f); linear is 5, target at "
+                    "most 5.5\n",
+                    small.wall, small.cpu, large.wall, large.cpu, large.wall / small.wall,
+                    large.cpu / small.cpu);
     }
     return 0;
 }

@@ -135,8 +135,25 @@ public:
     std::chrono::steady_clock::duration macroHandling {};
 };
 
-// Microseconds a key of the handlers alone, by script length, for the closing comparison.
+// Microseconds a key of the handlers, by script length, for the closing comparison: in the
+// typing run (taking a candidate replaces a word, which is the editor's work too), and the
+// decisions alone.
 std::map<int, double> handlingPerKey;
+std::map<int, double> blankDecision;
+std::map<int, double> letterDecision;
+
+template<class Work>
+double microsecondsEach(benchmark::State &state, Work work)
+{
+    std::int64_t calls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        work();
+        ++calls;
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    return calls ? std::chrono::duration<double, std::micro>(elapsed).count() / double(calls) : 0;
+}
 
 void BM_TypeAtTheEndOfAScript(benchmark::State &state)
 {
@@ -168,18 +185,18 @@ void BM_BlankAfterAPlainWord(benchmark::State &state)
 {
     TypingBench bench(int(state.range(0)));
     bench.edit->Control().replaceSelection(QStringLiteral("total"));
-    for (auto _ : state)
-        bench.manager->HandleEditKey(bench.edit->Control(), QChar(u' '));
+    blankDecision[int(state.range(0))] = microsecondsEach(
+        state, [&] { bench.manager->HandleEditKey(bench.edit->Control(), QChar(u' ')); });
 }
 
 void BM_LetterAfterAKeywordPrefix(benchmark::State &state)
 {
     TypingBench bench(int(state.range(0)));
     bench.edit->Control().replaceSelection(QStringLiteral("sel"));
-    for (auto _ : state) {
+    letterDecision[int(state.range(0))] = microsecondsEach(state, [&] {
         bench.manager->HandleEditKey(bench.edit->Control(), QChar(u'e'));
         bench.lookup->KeyPress(bench.edit->Control(), QChar(u'e'));
-    }
+    });
 }
 
 } // namespace
@@ -197,11 +214,13 @@ int main(int argc, char **argv)
         return 1;
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
-    if (handlingPerKey.count(1000) && handlingPerKey.count(100000) && handlingPerKey[1000] > 0) {
-        std::printf("lookup and macro handling a key: %.2f us (1,000 lines), %.2f us "
-                    "(100,000 lines), ratio %.2f\n",
-                    handlingPerKey[1000], handlingPerKey[100000],
-                    handlingPerKey[100000] / handlingPerKey[1000]);
-    }
+    const auto summary = [](const char *what, std::map<int, double> &figures) {
+        if (figures.count(1000) && figures.count(100000) && figures[1000] > 0)
+            std::printf("%s: %.2f us a key (1,000 lines), %.2f us (100,000 lines), ratio %.2f\n",
+                        what, figures[1000], figures[100000], figures[100000] / figures[1000]);
+    };
+    summary("typing run, lookup and macro handling with the words they replace", handlingPerKey);
+    summary("decision alone, blank after a plain word", blankDecision);
+    summary("decision alone, letter after a keyword prefix", letterDecision);
     return 0;
 }

@@ -229,7 +229,7 @@ bool QzFileDialog::Execute()
 {
     const QString chosen = m_kind == Kind::Open
         ? userDialogs().openFileName(Title, InitialDir, Filter)
-        : userDialogs().saveFileName(Title, InitialDir, Filter);
+        : userDialogs().saveFileName(Title, InitialDir, Filter, DefaultExt);
     if (chosen.isEmpty())
         return false;
     FileName = chosen;

@@ -38,6 +38,9 @@ public:
     // In Qt's form: "SQL scripts (*.sql *.SQL);;All files (*)".
     QString Filter;
     QString InitialDir;
+    // Without its dot, e.g. "SQL": a save dialog adds it to a chosen name that has no
+    // suffix. Empty adds nothing; an open dialog does not use it.
+    QString DefaultExt;
     // The name the user chose the last time the dialog was confirmed.
     QString FileName;
 

@@ -2,6 +2,8 @@
 
 #include "QzUtilsUnit.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
@@ -17,6 +19,43 @@ namespace {
 int marginRow(int margin)
 {
     return std::min(DivRoundUp(margin, 2), margin - 1);
+}
+
+// A fixed-pitch family has a face of its own for bold, italic and bold italic text.
+bool hasStyledFaces(const QString &family)
+{
+    if (family.isEmpty() || !QFontDatabase::isFixedPitch(family))
+        return false;
+    bool bold = false;
+    bool italic = false;
+    bool boldItalic = false;
+    for (const QString &style : QFontDatabase::styles(family)) {
+        const bool isBold = QFontDatabase::bold(family, style);
+        const bool isItalic = QFontDatabase::italic(family, style);
+        bold = bold || (isBold && !isItalic);
+        italic = italic || (isItalic && !isBold);
+        boldItalic = boldItalic || (isBold && isItalic);
+    }
+    return bold && italic && boldItalic;
+}
+
+// The family to print in when the font's own is not installed. Qt would take the system's
+// fixed-pitch family, which may lack an italic face, and then slant the regular one; a
+// printout shows real faces where a family with all of them is installed: the one Qt takes
+// when it has them, else the system's fixed-pitch family, else the first such family.
+QString substituteFamily(const QFont &font)
+{
+    const QString substituted = QFontInfo(font).family();
+    if (hasStyledFaces(substituted))
+        return substituted;
+    const QString system = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    if (hasStyledFaces(system))
+        return system;
+    for (const QString &family : QFontDatabase::families()) {
+        if (hasStyledFaces(family))
+            return family;
+    }
+    return substituted;
 }
 
 } // namespace
@@ -74,6 +113,8 @@ void QtLinePrinterDevice::setFont(const QString &family, int pointSize)
     // of the grid assumes that each character is one blank wide.
     m_font.setStyleHint(QFont::TypeWriter);
     m_font.setFixedPitch(true);
+    if (!QFontDatabase::hasFamily(family))
+        m_font.setFamily(substituteFamily(m_font));
     if (m_painter->isActive())
         m_painter->setFont(m_font);
 }

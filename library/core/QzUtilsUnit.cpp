@@ -3,20 +3,16 @@
 #include "Application.h"
 #include "ComponentNames.h"
 #include "QzStatusBarUnit.h"
+#include "SoundPlayer.h"
 #include "TextCompare.h"
 #include "UserDialogs.h"
 
-#include <QAudioOutput>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QMediaPlayer>
-#include <QEventLoop>
-#include <QTimer>
-#include <QUrl>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -84,44 +80,7 @@ void PlaySoundFile(const QString &fileName)
     if (!QFileInfo(fileName).isFile())
         RaiseErrorFmt<QzException>(QStringLiteral("Cannot play sound file %s: no such file"),
                                    {fileName});
-    Application *app = Application::instance();
-    // The player sits on the active window for the length of one sound and goes with it.
-    auto player = std::make_unique<QMediaPlayer>(app ? app->ActiveForm() : nullptr);
-    auto output = std::make_unique<QAudioOutput>(player.get());
-    player->setAudioOutput(output.get());
-
-    QString failure;
-    QEventLoop loop;
-    QObject::connect(player.get(), &QMediaPlayer::errorOccurred, &loop,
-                     [&](QMediaPlayer::Error, const QString &message) {
-                         failure = message.isEmpty() ? QStringLiteral("cannot be played") : message;
-                         loop.quit();
-                     });
-    QObject::connect(player.get(), &QMediaPlayer::mediaStatusChanged, &loop,
-                     [&](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::EndOfMedia)
-                             loop.quit();
-                         else if (status == QMediaPlayer::InvalidMedia) {
-                             failure = QStringLiteral("not a sound the player can open");
-                             loop.quit();
-                         }
-                     });
-    player->setSource(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
-    if (!player->isAvailable())
-        failure = QStringLiteral("no sound device or media backend");
-    else {
-        player->play();
-        // A backend that neither plays nor fails must not hang the program: no sound the
-        // status bar plays lasts anywhere near this long.
-        QTimer::singleShot(60000, &loop, [&] {
-            failure = QStringLiteral("the sound did not finish");
-            loop.quit();
-        });
-        loop.exec();
-    }
-    player->stop();
-    output.reset();
-    player.reset();
+    const QString failure = soundPlayer().play(QFileInfo(fileName).absoluteFilePath());
     if (!failure.isEmpty())
         RaiseErrorFmt<QzException>(QStringLiteral("Cannot play sound file %s: %s"),
                                    {fileName, failure});

@@ -120,6 +120,7 @@ void EngineDataSet::close()
     m_rows.clear();
     m_paged = false;
     m_pagedSql.clear();
+    m_pagedCountSql.clear();
     m_pagedRowCount = 0;
     m_pages.clear();
     m_pageUse.clear();

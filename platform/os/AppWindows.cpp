@@ -79,12 +79,17 @@ QString serverPath(const QString &className, const QString &title)
     return InstanceFolder() + u'/' + windowFileStem(className, title) + QStringLiteral(".socket");
 }
 
-std::unique_ptr<QLockFile> tryTakeLock(const QString &serverName)
+// The lock, when this process could take it; heldElsewhere tells a lock another process
+// holds from one that cannot be made at all (a runtime folder that cannot be written).
+std::unique_ptr<QLockFile> tryTakeLock(const QString &serverName, bool *heldElsewhere = nullptr)
 {
     auto lock = std::make_unique<QLockFile>(lockPath(serverName));
     // The lock is held for the whole run: never stale by age, only when its process is gone.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    const bool taken = lock->tryLock(0);
+    if (heldElsewhere)
+        *heldElsewhere = !taken && lock->error() == QLockFile::LockFailedError;
+    if (!taken)
         return nullptr;
     return lock;
 }
@@ -92,11 +97,11 @@ std::unique_ptr<QLockFile> tryTakeLock(const QString &serverName)
 bool isAcceptable(const AppMessage &request)
 {
     switch (request.message) {
-    case WM_QBK_EXECUTEFILE:
-    case WM_QBK_EDITFILE:
-    case WM_QBK_PRINTFILE:
+    case AppRequest::ExecuteFile:
+    case AppRequest::EditFile:
+    case AppRequest::PrintFile:
         return !request.fileName.isEmpty();
-    case WM_QBK_ACTIVATE:
+    case AppRequest::Activate:
         return request.fileName.isEmpty();
     default:
         return false;
@@ -181,11 +186,21 @@ AppWindow FindAppWindow(const QString &className, const QString &title)
         return found;
     if (pendingLocks().count(serverName))
         return {className, title, {}};
-    if (auto lock = tryTakeLock(serverName)) {
+    bool heldElsewhere = false;
+    if (auto lock = tryTakeLock(serverName, &heldElsewhere)) {
         pendingLocks()[serverName] = std::move(lock);
         return {className, title, {}};
     }
-    return found;
+    // Without a lock to be had at all, this start runs on its own rather than wait for an
+    // instance that cannot exist.
+    return heldElsewhere ? found : AppWindow {className, title, {}};
+}
+
+bool IsAppWindowListening(const QString &className, const QString &title)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverPath(className, title));
+    return socket.waitForConnected(100);
 }
 
 bool PostAppMessage(const AppWindow &window, quint32 message, qint64 wParam, qint64 lParam,

@@ -25,13 +25,13 @@ class QLocalSocket;
 class QLockFile;
 class QWidget;
 
-// The program's own window messages; the channel carries only the four a second start sends.
-inline constexpr quint32 WM_USER = 1024;
-inline constexpr quint32 WM_QBK_STARTUP = WM_USER + 1;
-inline constexpr quint32 WM_QBK_EXECUTEFILE = WM_USER + 2;
-inline constexpr quint32 WM_QBK_EDITFILE = WM_USER + 3;
-inline constexpr quint32 WM_QBK_PRINTFILE = WM_USER + 4;
-inline constexpr quint32 WM_QBK_ACTIVATE = WM_USER + 5;
+// The requests the channel carries, numbered as the program's window messages for them.
+namespace AppRequest {
+inline constexpr quint32 ExecuteFile = 1026;
+inline constexpr quint32 EditFile = 1027;
+inline constexpr quint32 PrintFile = 1028;
+inline constexpr quint32 Activate = 1029;
+} // namespace AppRequest
 
 // The longest file name a request carries, in UTF-8 bytes.
 inline constexpr int MaxAppMessageFileName = 4096;
@@ -56,8 +56,12 @@ struct AppWindow
 // Looks for the main window of class className titled title in another process of this
 // user (or in a receiver of this process). Not found: this process now holds the lock for
 // that window and keeps it, so that the AppWindowReceiver it creates next listens as the
-// running instance and later starts find it.
+// running instance and later starts find it. When the lock cannot be made at all (a runtime
+// folder that cannot be written), nothing is found either and the receiver will not listen.
 AppWindow FindAppWindow(const QString &className, const QString &title);
+// Whether the window's process listens now; unlike FindAppWindow it never takes the lock,
+// so a watcher (a test, a script) can wait for a starting program with it.
+bool IsAppWindowListening(const QString &className, const QString &title);
 
 // Hands one request to the window's process: the message, its two parameters and a file
 // name (empty for a request without one). Waits for the running instance, which may still
@@ -81,8 +85,8 @@ struct AppMessage
 // (or the one FindAppWindow took for it), removes a socket left by a crash and listens.
 // Requests are acknowledged as they arrive and queued; they reach the handler one at a time
 // from the message loop, in the order they came, once release() has been called and a
-// handler is set. Only WM_QBK_EXECUTEFILE, WM_QBK_EDITFILE and WM_QBK_PRINTFILE with a file
-// name, and WM_QBK_ACTIVATE without one, are accepted; a file name must be valid UTF-8 of at
+// handler is set. Only ExecuteFile, EditFile and PrintFile with a file name, and Activate
+// without one, are accepted; a file name must be valid UTF-8 of at
 // most MaxAppMessageFileName bytes without a zero character. Anything else is dropped
 // unacknowledged. An exception that leaves the handler goes to the application's handler
 // (RunCommand) and the requests after it are still delivered.

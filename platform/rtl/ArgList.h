@@ -76,7 +76,6 @@ public:
 
     Kind kind() const { return m_kind; }
     qint64 integer() const { return m_integer; }
-    bool boolean() const { return m_integer != 0; }
     double extended() const { return m_extended; }
     // The text of a text, character, object or class argument (also of a wide
     // character or wide text, though toText() gives those as empty).

@@ -99,11 +99,46 @@ int modelLength(const QTextDocument *document)
     return documentLength(document) + document->blockCount() - 1;
 }
 
-// The block that holds a model offset, a line break counting to the line it ends. Model
-// starts grow with the block number, so a binary search over block numbers finds it
-// without reading any text.
-QTextBlock blockAtModelOffset(const QTextDocument *document, int target)
+// A block with where it starts in the document and in the model: each of these costs a
+// walk of the document's block tree, so it is worked out once.
+struct PlacedBlock
 {
+    QTextBlock block;
+    int position = 0;
+    int modelStart = 0;
+};
+
+PlacedBlock placed(const QTextBlock &block)
+{
+    const int position = block.position();
+    return {block, position, position + block.blockNumber()};
+}
+
+// The block that holds a model offset, a line break counting to the line it ends. Key
+// handlers read next to the caret, so the caret's block and its neighbours are tried
+// first. Anything else is found by a binary search over block numbers (model starts grow
+// with the block number), which reads no text.
+PlacedBlock blockAtModelOffset(const QTextDocument *document, int target, const QTextBlock &hint)
+{
+    if (hint.isValid()) {
+        PlacedBlock at = placed(hint);
+        if (target >= at.modelStart) {
+            for (int step = 0; step < 2; ++step) {
+                const QTextBlock next = at.block.next();
+                // A block spans its line and its break, whose separator counts one in the
+                // document and two in the model.
+                if (!next.isValid() || target < at.modelStart + at.block.length() + 1)
+                    return at;
+                at = {next, at.position + at.block.length(), at.modelStart + at.block.length() + 1};
+            }
+        } else {
+            const QTextBlock previous = hint.previous();
+            if (previous.isValid() && target >= at.modelStart - previous.length() - 1)
+                return {previous, at.position - previous.length(),
+                        at.modelStart - previous.length() - 1};
+        }
+    }
+
     int low = 0;
     int high = document->blockCount() - 1;
     while (low < high) {
@@ -113,7 +148,7 @@ QTextBlock blockAtModelOffset(const QTextDocument *document, int target)
         else
             high = middle - 1;
     }
-    return document->findBlockByNumber(low);
+    return placed(document->findBlockByNumber(low));
 }
 
 bool isLastBlock(const QTextBlock &block)
@@ -149,6 +184,8 @@ int PlainTextEditAdapter::selStart() const
 int PlainTextEditAdapter::selLength() const
 {
     const QTextCursor cursor = m_edit->textCursor();
+    if (!cursor.hasSelection())
+        return 0;
     return modelOffset(cursor.selectionEnd()) - modelOffset(cursor.selectionStart());
 }
 
@@ -184,6 +221,11 @@ void PlainTextEditAdapter::setTabStops(int dialogUnits)
     m_edit->setTabStopDistance(dialogUnits * averageWidth / 4.0);
 }
 
+QTextBlock PlainTextEditAdapter::caretBlock() const
+{
+    return m_edit->textCursor().block();
+}
+
 int PlainTextEditAdapter::textLength() const
 {
     return modelLength(m_edit->document());
@@ -194,11 +236,11 @@ QChar PlainTextEditAdapter::charAt(int offset) const
     const QTextDocument *document = m_edit->document();
     if (offset < 0 || offset >= modelLength(document))
         return QChar();
-    const QTextBlock block = blockAtModelOffset(document, offset);
-    const int column = offset - modelStartOf(block);
-    const int lineLength = block.length() - 1;
+    const PlacedBlock at = blockAtModelOffset(document, offset, caretBlock());
+    const int column = offset - at.modelStart;
+    const int lineLength = at.block.length() - 1;
     if (column < lineLength)
-        return document->characterAt(block.position() + column);
+        return document->characterAt(at.position + column);
     return column == lineLength ? QChar(u'\r') : QChar(u'\n');
 }
 
@@ -209,9 +251,12 @@ QString PlainTextEditAdapter::textRange(int start, int length) const
     const int first = std::clamp(start, 0, total);
     int remaining = std::clamp(length, 0, total - first);
     QString result;
+    if (remaining == 0)
+        return result;
     result.reserve(remaining);
-    QTextBlock block = blockAtModelOffset(document, first);
-    int column = first - modelStartOf(block);
+    const PlacedBlock at = blockAtModelOffset(document, first, caretBlock());
+    QTextBlock block = at.block;
+    int column = first - at.modelStart;
     while (remaining > 0 && block.isValid()) {
         // A block as the model has it: its text, then CR LF unless it is the last one.
         QString line = block.text();
@@ -229,25 +274,25 @@ QString PlainTextEditAdapter::textRange(int start, int length) const
 int PlainTextEditAdapter::lineStart(int offset) const
 {
     const QTextDocument *document = m_edit->document();
-    return modelStartOf(blockAtModelOffset(document, std::clamp(offset, 0, modelLength(document))));
+    const int target = std::clamp(offset, 0, modelLength(document));
+    return blockAtModelOffset(document, target, caretBlock()).modelStart;
 }
 
 int PlainTextEditAdapter::lineEnd(int offset) const
 {
     const QTextDocument *document = m_edit->document();
-    const QTextBlock block
-        = blockAtModelOffset(document, std::clamp(offset, 0, modelLength(document)));
-    return modelStartOf(block) + block.length() - 1;
+    const int target = std::clamp(offset, 0, modelLength(document));
+    const PlacedBlock at = blockAtModelOffset(document, target, caretBlock());
+    return at.modelStart + at.block.length() - 1;
 }
 
 int PlainTextEditAdapter::documentPosition(int offset) const
 {
     const QTextDocument *document = m_edit->document();
     const int target = std::clamp(offset, 0, modelLength(document));
-    const QTextBlock block = blockAtModelOffset(document, target);
-    const int lineLength = block.length() - 1;
-    const int column = std::min(target - modelStartOf(block), lineLength);
-    return block.position() + column;
+    const PlacedBlock at = blockAtModelOffset(document, target, caretBlock());
+    const int lineLength = at.block.length() - 1;
+    return at.position + std::min(target - at.modelStart, lineLength);
 }
 
 int PlainTextEditAdapter::modelOffset(int position) const

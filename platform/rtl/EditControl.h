@@ -3,6 +3,7 @@
 #include <QString>
 
 class QPlainTextEdit;
+class QTextBlock;
 
 // What the edit-control routines see of a multi-line edit: its text with every line break
 // as CR LF (two characters), and a selection given by a start offset (from 0) and a length.
@@ -97,5 +98,8 @@ public:
     static QString toEditorText(const QString &modelText);
 
 private:
+    // Where reads near the caret begin their search.
+    QTextBlock caretBlock() const;
+
     QPlainTextEdit *m_edit;
 };

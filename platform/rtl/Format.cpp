@@ -166,6 +166,219 @@ quint64 unsignedValue(qint64 value)
     return quint64(value);
 }
 
+// One directive as written: "%" [index ":"] ["-"] [width] ["." precision] type, its
+// numbers read (those given by "*" taken from the arguments) and kept within their limits.
+struct Specifier
+{
+    bool left = false; // pad on the right
+    std::optional<qint64> width;
+    std::optional<qint64> precision;
+    char16_t type = 0; // in lower case
+};
+
+// Walks the format text and its arguments: the literal text between directives, each
+// directive's specifier, and the argument it formats.
+class FormatReader
+{
+public:
+    FormatReader(const QString &fmt, const ArgList &args)
+        : m_fmt(fmt)
+        , m_args(args)
+    { }
+
+    bool atEnd() const { return m_at >= m_fmt.size(); }
+
+    // The text up to the next directive; a "%%" gives a percent sign. Empty at a directive.
+    QStringView literal()
+    {
+        if (peek() == u'%' && m_at + 1 < m_fmt.size() && m_fmt.at(m_at + 1) == u'%') {
+            m_at += 2;
+            return QStringView(m_fmt).mid(m_at - 1, 1);
+        }
+        if (peek() == u'%')
+            return {};
+        qsizetype next = m_fmt.indexOf(QLatin1Char('%'), m_at);
+        if (next < 0)
+            next = m_fmt.size();
+        const QStringView text = QStringView(m_fmt).mid(m_at, next - m_at);
+        m_at = next;
+        return text;
+    }
+
+    // Reads the directive at the "%" here. An index moves the argument position.
+    Specifier specifier()
+    {
+        ++m_at; // the "%"
+        Specifier spec;
+        spec.width = number();
+        if (peek() == u':') {
+            if (!spec.width || *spec.width < 0)
+                invalid(m_fmt);
+            m_argPos = size_t(*spec.width);
+            spec.width.reset();
+            ++m_at;
+        }
+        if (!spec.width) {
+            if (peek() == u'-') {
+                spec.left = true;
+                ++m_at;
+            }
+            spec.width = number();
+        }
+        if (peek() == u'.') {
+            ++m_at;
+            spec.precision = number().value_or(0);
+        }
+        if (spec.width && (*spec.width > MaxFormatWidth || *spec.width < -MaxFormatWidth))
+            invalid(m_fmt);
+        if (spec.precision && *spec.precision > MaxFormatWidth)
+            invalid(m_fmt);
+        if (spec.width && *spec.width < 0) { // only from "*": pads on the right, as "-" does
+            spec.left = true;
+            spec.width = -*spec.width;
+        }
+        if (spec.precision && *spec.precision < 0) // only from "*": as if none were given
+            spec.precision.reset();
+
+        spec.type = peek();
+        if (spec.type >= u'A' && spec.type <= u'Z')
+            spec.type = char16_t(spec.type - u'A' + u'a');
+        if (spec.type == 0)
+            invalid(m_fmt);
+        ++m_at;
+        return spec;
+    }
+
+    const Arg &nextArg()
+    {
+        if (m_argPos >= m_args.size())
+            invalid(m_fmt);
+        return m_args[m_argPos++];
+    }
+
+private:
+    char16_t peek() const { return m_at < m_fmt.size() ? m_fmt.at(m_at).unicode() : char16_t(0); }
+
+    // A decimal number or "*"; none when neither is there. A number is saturated just past
+    // every limit, so that a long run of digits neither overflows nor passes a check.
+    std::optional<qint64> number()
+    {
+        if (peek() == u'*') {
+            ++m_at;
+            const Arg &arg = nextArg();
+            if (arg.kind() != Arg::Kind::Integer)
+                invalid(m_fmt);
+            return arg.integer();
+        }
+        if (peek() < u'0' || peek() > u'9')
+            return std::nullopt;
+        qint64 value = 0;
+        for (; peek() >= u'0' && peek() <= u'9'; ++m_at)
+            value = std::min<qint64>(value * 10 + (peek() - u'0'), qint64(1) << 40);
+        return value;
+    }
+
+    const QString &m_fmt;
+    const ArgList &m_args;
+    qsizetype m_at = 0;
+    size_t m_argPos = 0;
+};
+
+// "%d", "%u" and "%x" of an Integer argument.
+QString integerText(const Specifier &spec, qint64 value)
+{
+    const qint64 digits = spec.precision.value_or(0);
+    switch (spec.type) {
+    case u'd': {
+        QString text = zeroPadded(QString::number(value).remove(QLatin1Char('-')), digits);
+        return value < 0 ? QLatin1Char('-') + text : text;
+    }
+    case u'u':
+        return zeroPadded(QString::number(unsignedValue(value)), digits);
+    default: // 'x'
+        return zeroPadded(QString::number(unsignedValue(value), 16).toUpper(), digits);
+    }
+}
+
+// "%e", "%g", "%f", "%n" and "%m" of an Extended or a Currency argument.
+QString numberText(const Specifier &spec, const Arg &arg)
+{
+    const bool currency = arg.kind() == Arg::Kind::Currency;
+    const double number = currency ? arg.currency().toDouble() : arg.extended();
+    if (spec.type == u'e' || spec.type == u'g') {
+        const int significant
+            = spec.precision ? int(std::clamp<qint64>(*spec.precision, 1, MaxFloatDigits)) : 15;
+        return spec.type == u'e' ? exponentText(number, significant)
+                                 : generalText(number, significant);
+    }
+    const int decimals
+        = spec.precision ? int(std::min<qint64>(*spec.precision, MaxFloatDigits)) : 2;
+    QString text = currency ? fixedCurrencyText(arg.currency().scaled, decimals)
+                            : fixedText(number, decimals);
+    if (spec.type == u'f' || specialText(number))
+        return text;
+    text = withThousands(text);
+    if (spec.type == u'm')
+        text.insert(text.startsWith(QLatin1Char('-')) ? 1 : 0, QLatin1Char('$'));
+    return text;
+}
+
+// "%s": any argument as text, cut at the precision but never between the halves of a
+// surrogate pair.
+QString textOf(const Specifier &spec, const Arg &arg)
+{
+    QString text = arg.toText();
+    if (spec.precision && text.size() > *spec.precision) {
+        qsizetype keep = *spec.precision;
+        if (keep > 0 && text.at(keep - 1).isHighSurrogate() && text.at(keep).isLowSurrogate())
+            --keep;
+        text.truncate(keep);
+    }
+    return text;
+}
+
+// The argument converted as the directive's type asks, or the error when the type does not
+// fit the argument's kind.
+QString converted(const QString &fmt, const Specifier &spec, const Arg &arg)
+{
+    const Arg::Kind kind = arg.kind();
+    switch (spec.type) {
+    case u'd':
+    case u'u':
+    case u'x':
+        if (kind != Arg::Kind::Integer)
+            invalid(fmt);
+        return integerText(spec, arg.integer());
+    case u'e':
+    case u'g':
+    case u'f':
+    case u'n':
+    case u'm':
+        if (kind != Arg::Kind::Extended && kind != Arg::Kind::Currency)
+            invalid(fmt);
+        return numberText(spec, arg);
+    case u'p':
+        if (kind != Arg::Kind::Pointer)
+            invalid(fmt);
+        return QString::number(quintptr(arg.pointer()), 16)
+            .toUpper()
+            .rightJustified(2 * sizeof(quint64), QLatin1Char('0'));
+    case u's':
+        return textOf(spec, arg);
+    default:
+        invalid(fmt);
+    }
+}
+
+// The text padded with blanks to the directive's width, on the left or with "-" on the right.
+QString padded(const QString &text, const Specifier &spec)
+{
+    if (!spec.width || *spec.width <= text.size())
+        return text;
+    const QString blanks(*spec.width - text.size(), QLatin1Char(' '));
+    return spec.left ? text + blanks : blanks + text;
+}
+
 } // namespace
 
 QString FloatToText(double value)
@@ -176,186 +389,15 @@ QString FloatToText(double value)
 QString Format(const QString &fmt, const ArgList &args)
 {
     QString result;
-    const qsizetype n = fmt.size();
-    qsizetype i = 0;
-    size_t argPos = 0;
-
-    auto peek = [&]() {
-        return i < n ? fmt.at(i).unicode() : char16_t(0);
-    };
-    auto nextArg = [&]() -> const Arg & {
-        if (argPos >= args.size())
-            invalid(fmt);
-        return args[argPos++];
-    };
-    // A decimal number or "*"; none when neither is there. A number is saturated just past
-    // every limit, so that a long run of digits neither overflows nor passes a check.
-    auto readNumber = [&]() -> std::optional<qint64> {
-        if (peek() == u'*') {
-            ++i;
-            const Arg &arg = nextArg();
-            if (arg.kind() != Arg::Kind::Integer)
-                invalid(fmt);
-            return arg.integer();
-        }
-        if (peek() < u'0' || peek() > u'9')
-            return std::nullopt;
-        qint64 value = 0;
-        for (; peek() >= u'0' && peek() <= u'9'; ++i)
-            value = std::min<qint64>(value * 10 + (peek() - u'0'), qint64(1) << 40);
-        return value;
-    };
-
-    while (i < n) {
-        if (fmt.at(i) != QLatin1Char('%')) {
-            qsizetype next = fmt.indexOf(QLatin1Char('%'), i);
-            if (next < 0)
-                next = n;
-            result += QStringView(fmt).mid(i, next - i);
-            i = next;
+    FormatReader reader(fmt, args);
+    while (!reader.atEnd()) {
+        const QStringView text = reader.literal();
+        if (!text.isEmpty()) {
+            result += text;
             continue;
         }
-        ++i;
-        if (peek() == u'%') {
-            ++i;
-            result += QLatin1Char('%');
-            continue;
-        }
-
-        std::optional<qint64> width = readNumber();
-        if (peek() == u':') {
-            if (!width || *width < 0)
-                invalid(fmt);
-            argPos = size_t(*width);
-            width.reset();
-            ++i;
-        }
-        bool left = false;
-        if (!width) {
-            if (peek() == u'-') {
-                left = true;
-                ++i;
-            }
-            width = readNumber();
-        }
-        std::optional<qint64> precision;
-        if (peek() == u'.') {
-            ++i;
-            precision = readNumber().value_or(0);
-        }
-        if (width && (*width > MaxFormatWidth || *width < -MaxFormatWidth))
-            invalid(fmt);
-        if (precision && *precision > MaxFormatWidth)
-            invalid(fmt);
-        if (width && *width < 0) { // only from "*": pads on the right, as "-" does
-            left = true;
-            width = -*width;
-        }
-        if (precision && *precision < 0) // only from "*": as if none were given
-            precision.reset();
-
-        char16_t type = peek();
-        if (type >= u'A' && type <= u'Z')
-            type = char16_t(type - u'A' + u'a');
-        if (type == 0)
-            invalid(fmt);
-        ++i;
-
-        const Arg &arg = nextArg();
-        const Arg::Kind kind = arg.kind();
-        const bool isInteger = kind == Arg::Kind::Integer;
-        const bool isNumber = kind == Arg::Kind::Extended || kind == Arg::Kind::Currency;
-        const double number
-            = kind == Arg::Kind::Currency ? arg.currency().toDouble() : arg.extended();
-        const int significant
-            = precision ? int(std::clamp<qint64>(*precision, 1, MaxFloatDigits)) : 15;
-        const int decimals = precision ? int(std::min<qint64>(*precision, MaxFloatDigits)) : 2;
-        auto fixed = [&]() {
-            return kind == Arg::Kind::Currency ? fixedCurrencyText(arg.currency().scaled, decimals)
-                                               : fixedText(number, decimals);
-        };
-
-        QString text;
-        switch (type) {
-        case u'd': {
-            if (!isInteger)
-                invalid(fmt);
-            const qint64 value = arg.integer();
-            text = zeroPadded(QString::number(value).remove(QLatin1Char('-')),
-                              precision.value_or(0));
-            if (value < 0)
-                text.prepend(QLatin1Char('-'));
-            break;
-        }
-        case u'u':
-            if (!isInteger)
-                invalid(fmt);
-            text = zeroPadded(QString::number(unsignedValue(arg.integer())), precision.value_or(0));
-            break;
-        case u'x':
-            if (!isInteger)
-                invalid(fmt);
-            text = zeroPadded(QString::number(unsignedValue(arg.integer()), 16).toUpper(),
-                              precision.value_or(0));
-            break;
-        case u'e':
-            if (!isNumber)
-                invalid(fmt);
-            text = exponentText(number, significant);
-            break;
-        case u'g':
-            if (!isNumber)
-                invalid(fmt);
-            text = generalText(number, significant);
-            break;
-        case u'f':
-            if (!isNumber)
-                invalid(fmt);
-            text = fixed();
-            break;
-        case u'n':
-            if (!isNumber)
-                invalid(fmt);
-            text = fixed();
-            if (!specialText(number))
-                text = withThousands(text);
-            break;
-        case u'm':
-            if (!isNumber)
-                invalid(fmt);
-            text = fixed();
-            if (!specialText(number)) {
-                text = withThousands(text);
-                text.insert(text.startsWith(QLatin1Char('-')) ? 1 : 0, QLatin1Char('$'));
-            }
-            break;
-        case u'p':
-            if (kind != Arg::Kind::Pointer)
-                invalid(fmt);
-            text = QString::number(quintptr(arg.pointer()), 16)
-                       .toUpper()
-                       .rightJustified(2 * sizeof(quint64), QLatin1Char('0'));
-            break;
-        case u's':
-            text = arg.toText();
-            if (precision && text.size() > *precision) {
-                qsizetype keep = *precision;
-                // Do not keep half of a surrogate pair.
-                if (keep > 0 && text.at(keep - 1).isHighSurrogate()
-                    && text.at(keep).isLowSurrogate())
-                    --keep;
-                text.truncate(keep);
-            }
-            break;
-        default:
-            invalid(fmt);
-        }
-
-        if (width && *width > text.size()) {
-            const QString blanks(*width - text.size(), QLatin1Char(' '));
-            text = left ? text + blanks : blanks + text;
-        }
-        result += text;
+        const Specifier spec = reader.specifier();
+        result += padded(converted(fmt, spec, reader.nextArg()), spec);
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -42,6 +43,15 @@ QMessageBox::Icon messageBoxIcon(UserDialogs::Icon icon)
 }
 
 } // namespace
+
+QString WithDefaultSuffix(const QString &fileName, const QString &defaultSuffix)
+{
+    if (fileName.isEmpty() || defaultSuffix.isEmpty() || fileName.endsWith(u'/'))
+        return fileName;
+    if (QFileInfo(fileName).fileName().contains(u'.'))
+        return fileName;
+    return fileName + u'.' + defaultSuffix;
+}
 
 UserDialogs &userDialogs()
 {
@@ -87,20 +97,28 @@ QString QtUserDialogs::openFileName(const QString &caption, const QString &dir,
 }
 
 QString QtUserDialogs::saveFileName(const QString &caption, const QString &dir,
-                                    const QString &filter)
+                                    const QString &filter, const QString &defaultSuffix)
 {
-    return QFileDialog::getSaveFileName(dialogParent(), caption, dir, filter);
+    // The dialog itself adds the suffix, before it asks whether to overwrite: added
+    // afterwards, a typed "a" would replace an existing "a.SQL" without a question.
+    QFileDialog dialog(dialogParent(), caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 void ScriptedUserDialogs::showMessage(const QString &caption, const QString &text, Icon icon)
 {
-    shown.push_back({caption, text, icon, Buttons::Ok});
+    shown.push_back({caption, text, icon, Buttons::Ok, QString()});
 }
 
 UserDialogs::Button ScriptedUserDialogs::ask(const QString &caption, const QString &text,
                                              Icon icon, Buttons buttons)
 {
-    shown.push_back({caption, text, icon, buttons});
+    shown.push_back({caption, text, icon, buttons, QString()});
     if (answers.empty())
         throw std::logic_error("unexpected question: " + text.toStdString());
     const Button answer = answers.front();
@@ -110,17 +128,18 @@ UserDialogs::Button ScriptedUserDialogs::ask(const QString &caption, const QStri
 
 QString ScriptedUserDialogs::openFileName(const QString &caption, const QString &, const QString &)
 {
-    return nextFileName(caption);
+    return nextFileName(caption, QString());
 }
 
-QString ScriptedUserDialogs::saveFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedUserDialogs::saveFileName(const QString &caption, const QString &, const QString &,
+                                          const QString &defaultSuffix)
 {
-    return nextFileName(caption);
+    return WithDefaultSuffix(nextFileName(caption, defaultSuffix), defaultSuffix);
 }
 
-QString ScriptedUserDialogs::nextFileName(const QString &caption)
+QString ScriptedUserDialogs::nextFileName(const QString &caption, const QString &defaultSuffix)
 {
-    shown.push_back({caption, QString(), Icon::None, Buttons::Ok});
+    shown.push_back({caption, QString(), Icon::None, Buttons::Ok, defaultSuffix});
     if (fileNames.empty())
         throw std::logic_error("unexpected file dialog: " + caption.toStdString());
     QString name = fileNames.front();

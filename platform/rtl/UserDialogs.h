@@ -25,10 +25,18 @@ public:
     virtual void showMessage(const QString &caption, const QString &text, Icon icon) = 0;
     // A question; closing the box without a choice answers No (YesNo) or Cancel.
     virtual Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons) = 0;
-    // File dialogs; an empty result means the user cancelled.
+    // File dialogs; an empty result means the user cancelled. A save dialog given a default
+    // suffix (without its dot) adds it to a chosen name that has none, before it asks about
+    // overwriting, so the question is about the file that will be written.
     virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
-    virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter,
+                                 const QString &defaultSuffix = QString())
+        = 0;
 };
+
+// The name a save dialog returns for a chosen name: with "." and the default suffix added
+// when the file's own name (not its folder's) has no dot at all.
+QString WithDefaultSuffix(const QString &fileName, const QString &defaultSuffix);
 
 // The dialogs in use; the real Qt ones until a test installs scripted ones.
 UserDialogs &userDialogs();
@@ -42,11 +50,14 @@ public:
     void showMessage(const QString &caption, const QString &text, Icon icon) override;
     Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons) override;
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
-    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter,
+                         const QString &defaultSuffix = QString()) override;
 };
 
 // Answers from a script, and a record of everything shown. A dialog for which no answer
-// was queued fails the test with std::logic_error instead of waiting for a user.
+// was queued fails the test with std::logic_error instead of waiting for a user. A save
+// dialog treats a queued name as typed by the user: it gets the default suffix as the real
+// dialog would add it.
 class ScriptedUserDialogs : public UserDialogs
 {
 public:
@@ -56,6 +67,8 @@ public:
         QString text;
         Icon icon;
         Buttons buttons;
+        // The default suffix a save dialog was given; empty for everything else.
+        QString defaultSuffix;
     };
 
     std::deque<Button> answers;
@@ -65,10 +78,11 @@ public:
     void showMessage(const QString &caption, const QString &text, Icon icon) override;
     Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons) override;
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
-    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter,
+                         const QString &defaultSuffix = QString()) override;
 
 private:
-    QString nextFileName(const QString &caption);
+    QString nextFileName(const QString &caption, const QString &defaultSuffix);
 };
 
 // Installs scripted dialogs for the lifetime of the guard and puts the previous ones back.

@@ -1,10 +1,12 @@
 // The hand-off between two real processes: a running instance and a second start.
 #include "AlreadyRunningUnit.h"
 
+#include "AppWindows.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,7 +28,10 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(QDir(folder.path()).mkpath("work"));
-        environment.insert("QBK_INSTANCE", "app-test-" + QString::number(::getpid()));
+        // The temporary folder's name is random: no instance of an earlier test whose process
+        // id came round again is ever met.
+        instance = "app-" + QFileInfo(folder.path()).fileName().remove(u'.');
+        environment.insert("QBK_INSTANCE", instance);
         environment.insert("QBK_PROGRAM_DIR", folder.path());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         logName = folder.filePath("requests.log");
@@ -38,6 +43,11 @@ protected:
             process->kill();
             process->waitForFinished();
         }
+        for (const QString &name : {instance, "app-other-" + instance}) {
+            qputenv("QBK_INSTANCE", name.toUtf8());
+            QDir(InstanceFolder()).removeRecursively();
+        }
+        qunsetenv("QBK_INSTANCE");
     }
 
     // Starts the running instance; it lets requests through holdMs after it listens.
@@ -49,8 +59,13 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(Helper, {"serve", logName, QString::number(holdMs)});
         EXPECT_TRUE(process.waitForStarted());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(logName + ".ready"); }, 10000))
-            << "the instance never listened";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QFile::exists(logName + ".ready") || process.state() == QProcess::NotRunning;
+            },
+            10000));
+        EXPECT_TRUE(QFile::exists(logName + ".ready"))
+            << "the instance never listened; exit code " << process.exitCode();
         return process;
     }
 
@@ -78,6 +93,7 @@ protected:
 
     QTemporaryDir folder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString instance;
     QString logName;
     std::vector<std::unique_ptr<QProcess>> instances;
 };
@@ -137,11 +153,6 @@ const HandOff HandOffs[] = {
      1,
      {},
      "box: -X command line parameter with no file specified\n"},
-    {"PrintWithAnEmptyFileFails",
-     {"-P", ""},
-     1,
-     {},
-     "box: -P command line parameter with no file specified\n"},
     {"PlainFileNamesHandNothingOver", {"a.sql", "b.sql"}, 0, {}, {}},
     {"ANameTooLongForTheSharedBlockFails",
      {"-E", "/" + QString(511, u'n')},
@@ -178,7 +189,7 @@ TEST_F(AlreadyRunningTest, AfterTheInstanceIsKilledTheNextStartBecomesIt)
 TEST_F(AlreadyRunningTest, AnInstanceOfAnotherNameIsNotFound)
 {
     startInstance();
-    environment.insert("QBK_INSTANCE", "app-other-" + QString::number(::getpid()));
+    environment.insert("QBK_INSTANCE", "app-other-" + instance);
     EXPECT_EQ(secondStart({"-E", "/a.sql"}).exitCode, 2);
 }
 

@@ -105,13 +105,20 @@ QStringList pdfFonts(const QString &path)
     return faces;
 }
 
-bool hasFace(const QStringList &faces, const QString &part, bool wanted)
+// The faces of the list by their styles, as "regular", "bold", "italic" and "bold italic";
+// fonts name an italic face "Oblique" or "Italic".
+QStringList faceStyles(const QStringList &faces)
 {
+    QStringList styles;
     for (const QString &face : faces) {
-        if (face.contains(part, Qt::CaseInsensitive) == wanted)
-            return true;
+        const bool bold = face.contains(QLatin1String("Bold"));
+        const bool italic
+            = face.contains(QLatin1String("Oblique")) || face.contains(QLatin1String("Italic"));
+        styles << (bold ? (italic ? "bold italic" : "bold") : (italic ? "italic" : "regular"));
     }
-    return false;
+    styles.sort();
+    styles.removeDuplicates();
+    return styles;
 }
 
 // Each test prints in a folder of its own, which is also the program's folder (the keyword
@@ -610,27 +617,21 @@ TEST_F(PrintFixture, ThePdfHoldsTheFacesTheStylesAskFor)
     // Keywords bold, comments italic, header and footer bold italic: all four faces.
     startSettings("PrintHeader=Head\r\n");
     print(QStringLiteral("select x /* note */"));
-    QStringList faces = pdfFonts(pdfPath());
-    ASSERT_FALSE(faces.isEmpty());
-    EXPECT_TRUE(hasFace(faces, "BoldOblique", true)) << faces.join(u' ').toStdString();
-    EXPECT_TRUE(std::any_of(faces.begin(), faces.end(), [](const QString &face) {
-        return face.contains("Bold") && !face.contains("Oblique") && !face.contains("Italic");
-    })) << faces.join(u' ').toStdString();
-    EXPECT_TRUE(std::any_of(faces.begin(), faces.end(), [](const QString &face) {
-        return !face.contains("Bold") && (face.contains("Oblique") || face.contains("Italic"));
-    })) << faces.join(u' ').toStdString();
+    EXPECT_EQ(faceStyles(pdfFonts(pdfPath())),
+              QStringList({"bold", "bold italic", "italic", "regular"}));
 
     // Every style off: the regular face alone.
     for (const char *name :
          {"SPKeywords", "SPNames", "SPComments", "SPHeader/Footer", "SPNumbers", "SPStrings"})
         set(name, QString());
     print(QStringLiteral("select x /* note */ 'a' 1"));
-    faces = pdfFonts(pdfPath());
-    ASSERT_FALSE(faces.isEmpty());
-    for (const QString &face : faces) {
-        EXPECT_FALSE(face.contains("Bold") || face.contains("Oblique") || face.contains("Italic"))
-            << face.toStdString();
-    }
+    EXPECT_EQ(faceStyles(pdfFonts(pdfPath())), QStringList({"regular"}));
+
+    // Strings underlined and numbers italic: underlining is drawn, not a face of its own.
+    set("SPStrings", QStringLiteral("U"));
+    set("SPNumbers", QStringLiteral("I"));
+    print(QStringLiteral("x 'a' 1"));
+    EXPECT_EQ(faceStyles(pdfFonts(pdfPath())), QStringList({"italic", "regular"}));
 }
 
 // ---- Settings written by a print --------------------------------------------------------

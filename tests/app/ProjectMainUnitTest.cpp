@@ -2,6 +2,7 @@
 
 #include "WorkbenchFixture.h"
 
+#include "AppWindows.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "UserDialogs.h"
@@ -81,6 +82,7 @@ struct CommandLineCase
     QString status; // what the status bar ends with
     bool startupCompleted; // the steps after the command line ran
     bool scriptRan; // b.sql ran: its table exists
+    bool printed = false; // a.sql went to the printer
 
     friend void PrintTo(const CommandLineCase &c, std::ostream *os) { *os << c.name; }
 };
@@ -116,74 +118,34 @@ TEST_P(CommandLineTest, OpensRunsAndStopsAsTheArgumentsSay)
     } else {
         EXPECT_TRUE(bench.main->DataViewGrid->isVisible());
     }
+    EXPECT_EQ(QFileInfo(bench.path("printed.pdf")).size() > 0, c.printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest,
-                         ::testing::Values(CommandLineCase {"NoArguments",
-                                                            {},
-                                                            {"[Untitled1]"},
-                                                            "[Untitled1]",
-                                                            "Quillbrook Version 1.2",
-                                                            true,
-                                                            false},
-                                           CommandLineCase {"PlainNamesAreOpenedInOrder",
-                                                            {"@/a.sql", "@/c.sql"},
-                                                            {"a.sql", "c.sql"},
-                                                            "c.sql",
-                                                            "Loaded @/c.sql",
-                                                            true,
-                                                            false},
-                                           CommandLineCase {"ExecuteOpensRunsAndStops",
-                                                            {"@/a.sql", "-X", "@/b.sql", "@/c.sql"},
-                                                            {"a.sql", "b.sql"},
-                                                            "b.sql",
-                                                            "Script completed successfully",
-                                                            true,
-                                                            true},
-                                           CommandLineCase {"EditOpensTheNextOnly",
-                                                            {"-E", "@/a.sql", "-X", "@/b.sql"},
-                                                            {"a.sql"},
-                                                            "a.sql",
-                                                            "Loaded @/a.sql",
-                                                            true,
-                                                            false},
-                                           CommandLineCase {"SwitchesAreTrimmedAndAnyCase",
-                                                            {" -e ", "@/c.sql", "@/a.sql"},
-                                                            {"c.sql"},
-                                                            "c.sql",
-                                                            "Loaded @/c.sql",
-                                                            true,
-                                                            false},
-                                           CommandLineCase {"PrintOpensTheNext",
-                                                            {"-p", "@/a.sql"},
-                                                            {"a.sql"},
-                                                            "a.sql",
-                                                            "Loaded @/a.sql",
-                                                            true,
-                                                            false},
-                                           CommandLineCase {
-                                               "ALastSwitchWithoutAFileEndsTheStartUp",
-                                               {"@/a.sql", "-P"},
-                                               {"a.sql"},
-                                               "a.sql",
-                                               "-P command line parameter with no file specified",
-                                               false,
-                                               false},
-                                           CommandLineCase {"AMissingFileEndsTheStartUpWithNoTab",
-                                                            {"@/missing.sql", "@/a.sql"},
-                                                            {},
-                                                            "",
-                                                            "Cannot open file @/missing.sql",
-                                                            false,
-                                                            false},
-                                           CommandLineCase {"AFileNamedTwiceIsOpenedOnce",
-                                                            {"@/a.sql", "@/a.sql"},
-                                                            {"a.sql"},
-                                                            "a.sql",
-                                                            "Loaded @/a.sql",
-                                                            true,
-                                                            false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(
+        //               name, arguments, tabs, active tab, status, start-up completed, b.sql ran, printed
+        CommandLineCase {"NoArguments", {}, {"[Untitled1]"}, "[Untitled1]",
+                         "Quillbrook Version 1.2", true, false},
+        CommandLineCase {"PlainNamesAreOpenedInOrder", {"@/a.sql", "@/c.sql"}, {"a.sql", "c.sql"},
+                         "c.sql", "Loaded @/c.sql", true, false},
+        CommandLineCase {"ExecuteOpensRunsAndStops", {"@/a.sql", "-X", "@/b.sql", "@/c.sql"},
+                         {"a.sql", "b.sql"}, "b.sql", "Script completed successfully", true, true},
+        CommandLineCase {"EditOpensTheNextOnly", {"-E", "@/a.sql", "-X", "@/b.sql"}, {"a.sql"},
+                         "a.sql", "Loaded @/a.sql", true, false},
+        CommandLineCase {"SwitchesAreTrimmedAndAnyCase", {" -e ", "@/c.sql", "@/a.sql"}, {"c.sql"},
+                         "c.sql", "Loaded @/c.sql", true, false},
+        CommandLineCase {"PrintOpensAndPrintsTheNext", {"-p", "@/a.sql", "@/c.sql"}, {"a.sql"},
+                         "a.sql", "Printing...", true, false, true},
+        CommandLineCase {"ALastSwitchWithoutAFileEndsTheStartUp", {"@/a.sql", "-P"}, {"a.sql"},
+                         "a.sql", "-P command line parameter with no file specified", false, false},
+        CommandLineCase {"AMissingFileEndsTheStartUpWithNoTab", {"@/missing.sql", "@/a.sql"}, {},
+                         "", "Cannot open file @/missing.sql", false, false},
+        CommandLineCase {"AFileNamedTwiceIsOpenedOnce", {"@/a.sql", "@/a.sql"}, {"a.sql"},
+                         "a.sql", "Loaded @/a.sql", true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 // ---- Hand-off requests in the running instance -------------------------------------------
 
@@ -246,7 +208,7 @@ TEST(HandOffReceiverTest, RequestsOfOtherKindsAndBadNamesAreIgnored)
     } refused[] = {
         {"the start-up message", WM_QBK_STARTUP, name},
         {"an unknown message", 4242, name},
-        {"a name too long for the block", WM_QBK_EDITFILE, QString(600, u'x')},
+        {"a name too long for the channel", WM_QBK_EDITFILE, QString(5000, u'x')},
         {"a name with a NUL", WM_QBK_EDITFILE, name + QChar(u'\0') + "y"},
         {"no name", WM_QBK_EXECUTEFILE, QString()},
     };
@@ -301,6 +263,9 @@ TEST_P(ShutDownTest, ModifiedScriptsAreAskedAbout)
     ASSERT_FALSE(dialogs->shown.empty());
     EXPECT_EQ(dialogs->shown.front().text, "Save changes to [Untitled2]?");
     EXPECT_EQ(QFileInfo::exists(bench.path("new.sql")), c.saveDialogConfirmed);
+    // The window's road stores the Reopen list before it asks; File > Exit does not store it.
+    EXPECT_EQ(AppSettings->Get("LastFile0")->GetValue(),
+              c.byExitCommand ? QString() : bench.path("kept.sql"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

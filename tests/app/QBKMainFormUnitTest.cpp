@@ -2,9 +2,12 @@
 
 #include "WorkbenchFixture.h"
 
+#include "AppWindows.h"
 #include "CompletionFormUnit.h"
 #include "EngineDataSet.h"
 #include "EngineGridModel.h"
+#include "ExecHistoryFormUnit.h"
+#include "MemoViewUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "QzTabbedListUnit.h"
@@ -12,10 +15,16 @@
 #include "database/LoginDialogDriver.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSharedMemory>
 #include <QTableView>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +46,50 @@ TEST(MainWindowStartTest, AStartWithoutArgumentsOpensOneUntitledScript)
     EXPECT_NE(bench.main->ViewList(), nullptr);
     EXPECT_EQ(bench.main->DatabaseCombo->findText("TESTDB: SQLITE"), 0);
     EXPECT_EQ(bench.main->DatabaseCombo->currentIndex(), -1);
+    // The settings' defaults: the keyword window shown, the history window hidden.
+    ASSERT_NE(CompletionForm, nullptr);
+    EXPECT_TRUE(CompletionForm->isVisible());
+    ASSERT_NE(ExecHistoryForm, nullptr);
+    EXPECT_FALSE(ExecHistoryForm->isVisible());
+}
+
+TEST(MainWindowStartTest, ShowingToolWindowsFollowTheMainWindow)
+{
+    Workbench bench;
+    bench.start();
+    const QPoint keyword = CompletionForm->pos();
+    const QPoint history = ExecHistoryForm->pos();
+    bench.main->move(bench.main->pos() + QPoint(40, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CompletionForm->pos() == keyword + QPoint(40, 0); }))
+        << CompletionForm->x() << " " << keyword.x();
+    EXPECT_EQ(ExecHistoryForm->pos(), history);
+    bench.main->move(bench.main->pos() + QPoint(0, -15));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return CompletionForm->pos() == keyword + QPoint(40, -15); }));
+}
+
+TEST(MainWindowStartTest, ACreationStepThatFailsIsReportedAndTheRestGoesOn)
+{
+    Workbench bench;
+    // A block of the same name, too small for the hand-off, already there.
+    QSharedMemory blocker(
+        QStringLiteral("QBKSharedMemory-%1-%2").arg(::getuid()).arg(InstanceName()));
+    ASSERT_TRUE(blocker.create(16));
+    bench.start();
+    EXPECT_EQ(bench.status(), "Error mapping shared memory object QBKSharedMemory");
+    EXPECT_EQ(bench.main->FSharedMemory, nullptr);
+    EXPECT_EQ(bench.main->DatabaseCombo->findText("TESTDB: SQLITE"), 0);
+    EXPECT_EQ(bench.main->ObjectTabs->count(), 2);
+    EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled1]"}));
+    EXPECT_EQ(bench.main->ClickerPanel->SplitterPosition(), 300);
+    // Later commands find every object they use, and requests still arrive.
+    QTest::keyClicks(bench.edit(), "sel");
+    EXPECT_EQ(GetKeywordText(), "SELECT");
+    QTest::mouseClick(bench.main->CommentOutButton, Qt::LeftButton);
+    EXPECT_EQ(bench.edit()->Control().text(), "sel/*  */");
+    const QString name = bench.file("x.sql", "select 1;\n");
+    bench.main->HandOffReceived(WM_QBK_EDITFILE, name);
+    EXPECT_EQ(bench.main->EditTabs->ActiveFileName(), name);
 }
 
 TEST(MainWindowStartTest, TheToolbarHasItsTwelveButtonsWithTheirHints)
@@ -120,6 +173,13 @@ protected:
         bench->database.createSchema();
         bench->database.execute({"CREATE TABLE people (name VARCHAR(20), n INTEGER)",
                                  "INSERT INTO people VALUES ('O''Brien', 7)"});
+        bench->file("MACROS/MACROS.INI",
+                    "[Macro.Tabs]\r\nDefault=Default\r\nDriverSQLITE=SQLite\r\n"
+                    "DriverPOSTGRESQL=PostgreSQL\r\n"
+                    "[Default]\r\nselect sf=\"SELECT {fields}\\nFROM {object};\"\r\n"
+                    "[DriverSQLITE]\r\ncount cnt=\"SELECT COUNT(*) FROM {object};\"\r\n"
+                    "[DriverPOSTGRESQL]\r\ncount cnt=\"SELECT COUNT(*) FROM {object};\"\r\n"
+                    "[Abbreviations]\r\nsf=Default:select sf\r\n");
         bench->start();
         main = bench->main;
     }
@@ -364,6 +424,84 @@ TEST_P(ConnectedWorkbenchTest, NamesFromTheBrowserGoIntoTheScript)
     EXPECT_EQ(bench->edit()->Control().text(), "customers\r\nid, customers.name, note, ");
 }
 
+TEST_P(ConnectedWorkbenchTest, MacrosPutTheBrowserSelectionIntoTheScript)
+{
+    ASSERT_EQ(main->Macrotabs->count(), 1);
+    connect();
+    // The connected driver's tab follows the common one.
+    ASSERT_EQ(main->Macrotabs->count(), 2);
+    EXPECT_EQ(main->Macrotabs->tabText(1), bench->database.isPostgres() ? "PostgreSQL" : "SQLite");
+
+    clickEntry(main->TableList(), "customers");
+    clickEntry(main->DetailList, "name");
+    main->Macrotabs->setCurrentIndex(0);
+    doubleClickEntry(main->Macrotabs->ActiveList(), "select  (sf)");
+    EXPECT_EQ(bench->edit()->Control().text(), "SELECT \r\n\tname\r\nFROM customers; ");
+
+    main->Macrotabs->setCurrentIndex(1);
+    bench->edit()->Control().setText(QString());
+    doubleClickEntry(main->Macrotabs->ActiveList(), "count  (cnt)");
+    EXPECT_EQ(bench->edit()->Control().text(), "SELECT COUNT(*) FROM customers; ");
+
+    // An abbreviation and a blank: the macro in its place.
+    bench->edit()->Control().setText(QString());
+    QTest::keyClicks(bench->edit(), "sf ");
+    EXPECT_TRUE(bench->edit()->Control().text().startsWith("SELECT \r\n\tname\r\nFROM customers;"))
+        << bench->edit()->Control().text().toStdString();
+}
+
+TEST_P(ConnectedWorkbenchTest, TheMemoViewFollowsTheGridsMemoColumn)
+{
+    connect();
+    clickEntry(main->TableList(), "customers");
+    ASSERT_NE(MemoViewForm, nullptr);
+    EXPECT_FALSE(MemoViewForm->isVisible());
+    const auto cellCentre = [this](int row, int column) {
+        const QModelIndex index = main->DataViewSource->index(row, column);
+        return main->DataViewGrid->visualRect(index).center();
+    };
+    QWidget *cells = main->DataViewGrid->viewport();
+
+    // A double click on another column shows nothing.
+    QTest::mouseDClick(cells, Qt::LeftButton, {}, cellCentre(0, 1));
+    EXPECT_FALSE(MemoViewForm->isVisible());
+
+    QTest::mouseClick(cells, Qt::LeftButton, {}, cellCentre(0, 3));
+    QTest::mouseDClick(cells, Qt::LeftButton, {}, cellCentre(0, 3));
+    EXPECT_TRUE(MemoViewForm->isVisible());
+    EXPECT_EQ(MemoViewForm->windowTitle(), "Memo View: note");
+    EXPECT_EQ(MemoViewForm->MemoDisplay->toPlainText(), "first");
+
+    // Another column: the window stays, bound to nothing new.
+    main->DataViewGrid->setCurrentIndex(main->DataViewSource->index(0, 1));
+    EXPECT_TRUE(MemoViewForm->isVisible());
+    EXPECT_EQ(MemoViewForm->windowTitle(), "Memo View");
+
+    // Once closed, moving between columns keeps it closed.
+    MemoViewForm->close();
+    main->DataViewGrid->setCurrentIndex(main->DataViewSource->index(0, 3));
+    EXPECT_FALSE(MemoViewForm->isVisible());
+}
+
+TEST_P(ConnectedWorkbenchTest, AStatementThatRanGoesOnTopOfTheHistory)
+{
+    connect();
+    const auto run = [this](const QString &text) {
+        bench->edit()->setPlainText(text);
+        bench->edit()->selectAll();
+        QTest::mouseClick(main->ExecSQLTextButton, Qt::LeftButton);
+    };
+    run("select id from customers");
+    run("select name\nfrom customers");
+    run("select * from nosuch");
+    run("SELECT ID FROM CUSTOMERS");
+    // One line each: the CR and the LF of the line break each become a blank.
+    QStringList shown;
+    for (int i = 0; i < ExecHistoryForm->HistoryList->count(); ++i)
+        shown << ExecHistoryForm->HistoryList->item(i)->text();
+    EXPECT_EQ(shown, QStringList({"SELECT ID FROM CUSTOMERS", "select name  from customers"}));
+}
+
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(ConnectedWorkbenchTest);
 
 // ---- Scripts --------------------------------------------------------------------------------
@@ -482,6 +620,83 @@ TEST(KeyHandlingTest, TypingOffersAKeywordAndCtrlQTakesIt)
     EXPECT_EQ(GetKeywordText(), "WHERE");
     QTest::keyClick(bench.edit(), Qt::Key_Left);
     EXPECT_EQ(GetKeywordText(), "");
+}
+
+} // namespace
+
+namespace {
+
+// ---- Find and replace -------------------------------------------------------------------------
+
+struct ReplaceCase
+{
+    const char *name;
+    QString text;
+    int selStart;
+    int selLength;
+    QString find;
+    QString replace;
+    bool matchCase;
+    bool all;
+    QString expected;
+    QString status;
+
+    friend void PrintTo(const ReplaceCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class ReplaceTest : public ::testing::TestWithParam<ReplaceCase>
+{
+};
+
+TEST_P(ReplaceTest, ReplacesWhatItShouldAndSaysSo)
+{
+    const ReplaceCase &c = GetParam();
+    Workbench bench;
+    bench.start();
+    bench.edit()->Control().setText(c.text);
+    bench.edit()->Control().setSelection(c.selStart, c.selLength);
+    bench.main->ReplaceDialogReplace(c.find, c.replace, c.matchCase, c.all);
+    EXPECT_EQ(bench.edit()->Control().text(), c.expected);
+    EXPECT_EQ(bench.status(), c.status);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceTest,
+    ::testing::Values(
+        //           name, text, selection start and length, find, replace, match case, all, text after, status
+        ReplaceCase {"AllFromTheStart", "a a", 0, 0, "a", "aa", true, true, "aa aa", "2 replacements"},
+        ReplaceCase {"AllAfterTheCaret", "a a", 1, 0, "a", "aa", true, true, "a aa", "1 replacements"},
+        ReplaceCase {"AllWithoutAMatch", "abc", 0, 0, "x", "y", true, true, "abc", "'x' not found"},
+        ReplaceCase {"AllIgnoringCase", "A b a", 0, 0, "a", "c", false, true, "c b c", "2 replacements"},
+        ReplaceCase {"TheSelectionWhenItIsTheFindText", "abc", 1, 1, "b", "XY", true, false, "aXYc",
+                     "Quillbrook Version 1.2"},
+        ReplaceCase {"TheSelectionInAnotherCase", "aBc", 1, 1, "b", "x", false, false, "axc",
+                     "Quillbrook Version 1.2"},
+        ReplaceCase {"NotASelectionInAnotherCaseWhenCaseMatters", "aBc", 1, 1, "b", "x", true, false,
+                     "aBc", "'b' not found"},
+        ReplaceCase {"NotASelectionThatDiffers", "abc", 0, 2, "b", "x", true, false, "abc",
+                     "'b' not found"}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(FindTest, FindSelectsTheNextMatchOrSaysItIsNotThere)
+{
+    Workbench bench;
+    bench.start();
+    EditControl &edit = bench.edit()->Control();
+    edit.setText("select a from b where a = 1");
+    edit.setSelection(0, 0);
+    bench.main->SearchDialogFind("A", false);
+    EXPECT_EQ(edit.selStart(), 7);
+    EXPECT_EQ(edit.selLength(), 1);
+    bench.main->SearchDialogFind("a", true);
+    EXPECT_EQ(edit.selStart(), 22);
+    bench.main->SearchDialogFind("a", true);
+    EXPECT_EQ(bench.status(), "'a' not found");
+    EXPECT_EQ(edit.selStart(), 23);
+    EXPECT_EQ(edit.selLength(), 0);
+    EXPECT_EQ(bench.main->focusWidget(), bench.edit());
 }
 
 } // namespace

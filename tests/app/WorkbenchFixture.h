@@ -8,17 +8,20 @@
 #include "DatabaseInterfaceUnit.h"
 #include "EngineTestDatabase.h"
 #include "MenuFormUnit.h"
+#include "ProgramPrinter.h"
 #include "ProjectMainUnit.h"
 #include "QBKMainFormUnit.h"
 #include "QzSettingsUnit.h"
 #include "QzStatusBarUnit.h"
 #include "QzTabbedEditUnit.h"
+#include "RunningInstanceUnit.h"
 #include "SystemBeep.h"
 #include "TestFiles.h"
 #include "UserDialogs.h"
 
 #include <QAction>
 #include <QDir>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +45,8 @@ public:
         QDir(folder.path()).mkdir(QStringLiteral("MACROS"));
         setEnv("QBK_PROGRAM_DIR", folder.path());
         setEnv("QBK_KEYFILE", folder.filePath(QStringLiteral("QBK.KEY")));
-        setEnv("QBK_SHARED_MEMORY",
+        // The instance's own lock, socket and shared block.
+        setEnv("QBK_INSTANCE",
                QStringLiteral("qbk-test-%1").arg(QRandomGenerator::global()->generate64(), 0, 16));
         writeAll(folder.filePath(QStringLiteral("QBK.INI")), "[Settings]\r\n" + settings);
         writeAll(folder.filePath(QStringLiteral("SQLKWORD.TXT")),
@@ -51,11 +55,15 @@ public:
         QzStatusBar::SystemBeep = [] {
         };
         InitSettings();
+        // Whatever the program prints lands in the test's folder.
+        ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+        ProgramPrinter().setOutputFileName(path(QStringLiteral("printed.pdf")));
     }
 
     ~Workbench()
     {
         Application::instance()->setActiveFormForTesting(nullptr);
+        instance.reset();
         objects.Destroy();
         SaveSettingsAtExit();
         QzStatusBar::SystemBeep = previousBeep;
@@ -74,6 +82,8 @@ public:
         main->Terminate = [this] {
             ++terminated;
         };
+        // As the entry does: later starts hand their requests to this window.
+        instance = std::make_unique<RunningInstance>(*main);
         Application::instance()->setActiveFormForTesting(main);
         main->show();
         if (!QTest::qWaitForWindowExposed(main))
@@ -110,6 +120,7 @@ public:
     ScopedScriptedDialogs dialogs;
     ScopedRecordingBeep beeps;
     ProgramObjects objects;
+    std::unique_ptr<RunningInstance> instance;
     TQBKMainForm *main = nullptr;
     TMenuForm *menus = nullptr;
     int terminated = 0;

@@ -111,6 +111,38 @@ TEST(MacroTextTest, TheWordBeforeTheCaretIsAnyRunAboveTheBlank)
     }
 }
 
+TEST(MacroTextTest, ValueRoutinesKnowTheirNamesTrimmedInAnyCase)
+{
+    QStringList asked;
+    ObjectMacroTextHook = [&](const QString &name, QString &value) {
+        asked << name;
+        value = "v";
+    };
+    const struct
+    {
+        const char *name;
+        void (*routine)(const QString &, QString &);
+        QString symbol;
+        QString value;
+    } cases[] = {
+        {"object symbol", ObjectMacroValue, " SetClause ", "v"},
+        {"unknown object symbol", ObjectMacroValue, "date", ""},
+        {"caret marker", DateTimeMacroValue, " ^ ", "{^}"},
+        {"unknown date symbol", DateTimeMacroValue, "object", ""},
+        {"no connection module", DatabaseMacroValue, "database", ""},
+    };
+    for (const auto &c : cases) {
+        QString value = "stale";
+        c.routine(c.symbol, value);
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+    EXPECT_EQ(asked, QStringList {"setclause"}) << "the main window gets the symbol's own name";
+    ObjectMacroTextHook = nullptr;
+    QString value = "stale";
+    ObjectMacroValue("object", value);
+    EXPECT_EQ(value, "") << "no main window yet";
+}
+
 // ---- Tabs ------------------------------------------------------------------------------------
 
 TEST(MacroTabsTest, WithoutATabListThereIsOneDefaultTab)
@@ -325,6 +357,17 @@ TEST(MacroStorageTest, MacrosTypedInTheEditorAreStoredAndKeptByteForByte)
     };
     bench.type("sf ");
     EXPECT_EQ(bench.script(), "SELECT FIELDS\r\nFROM OBJECT -- C:dir{x}\r\n\tWHERE  ;\r\n");
+}
+
+TEST(MacroStorageTest, LoneLineBreaksKeepTheValueOnOneLine)
+{
+    MacroTestBench bench("[Default]\n");
+    MacroManager &manager = bench.create();
+    manager.SaveMacro("Default", "x ", "", "a\nb\rc\r\n");
+    EXPECT_EQ(bench.macroBytes(), "[Default]\nx=\"a\\nb\\nc\\n\"\n");
+    QString text;
+    manager.ReadMacroText("Default", "x ", text);
+    EXPECT_EQ(text, "a\r\nb\r\nc\r\n");
 }
 
 TEST(MacroStorageTest, RenamingToAKeyInUseChangesNothing)

@@ -567,3 +567,31 @@ TEST(QtLinePrinterDevice, APrintedPdfReadsBackWithHeadersFootersAndPageBreaks)
         EXPECT_EQ(lines.last(), QStringLiteral("Page %1").arg(page + 1));
     }
 }
+
+TEST(QtLinePrinterDevice, AMissingFamilyPrintsInAFixedPitchFamilyWithFacesForEveryStyle)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("styles.pdf"));
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path);
+
+    QzLinePrinter printer(std::make_unique<QtLinePrinterDevice>(pdf));
+    printer.SetBottomMargin(0);
+    printer.BeginPrint();
+    printer.Write(QStringLiteral("plain "));
+    printer.Write(QStringLiteral("bold "), FontStyle::Bold);
+    printer.Write(QStringLiteral("italic "), FontStyle::Italic);
+    printer.Write(QStringLiteral("both"), FontStyle::Bold | FontStyle::Italic);
+    printer.EndPrint();
+
+    QProcess pdffonts;
+    pdffonts.start(QStringLiteral("pdffonts"), {path});
+    ASSERT_TRUE(pdffonts.waitForFinished(30000));
+    // Past the two heading lines, a face a line, its name first.
+    QStringList faces = QString::fromUtf8(pdffonts.readAllStandardOutput()).split(u'\n');
+    faces = faces.mid(2);
+    faces.removeAll(QString());
+    EXPECT_EQ(faces.size(), 4) << faces.join(u'\n').toStdString();
+}

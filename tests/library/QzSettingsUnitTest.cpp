@@ -1,16 +1,44 @@
 #include "QzSettingsUnit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
 namespace {
 
+// The other process of TwoProcessesWritingTheFileLoseNothing is a copy of this test program.
+// The copy finds the settings file in its environment and, before any test runs, loads it,
+// changes a setting the file holds, adds one and saves, as another run of the program would.
+const char SettingsChildFile[] = "QZ_SETTINGS_CHILD_FILE";
 
+const bool isSettingsChild = [] {
+    const QString file = qEnvironmentVariable(SettingsChildFile);
+    if (file.isEmpty())
+        return false;
+    try {
+        QzSettings settings;
+        settings.Open(file, QStringLiteral("Settings"));
+        settings.Define(QStringLiteral("Beta"), QStringLiteral("2"));
+        settings.Load();
+        settings.Get(QStringLiteral("Shared"))->SetValue(QStringLiteral("new"));
+        settings.Save();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        std::_Exit(2);
+    }
+    std::_Exit(0);
+}();
 
 // A temporary folder that is the current directory for the test, with the settings unit
 // started in it.
@@ -100,24 +128,35 @@ TEST_F(SettingsFixture, AssigningTheSameValueStillWritesIt)
     EXPECT_EQ(IniFile(iniPath()).readString("Settings", "TabSize"), "8");
 }
 
+// Two runs of the program: this one loads its settings, another starts, loads, changes and
+// saves its own and ends, then this one saves. Each save writes only its own settings over the
+// file as it is then, so neither run's settings are lost.
 TEST_F(SettingsFixture, TwoProcessesWritingTheFileLoseNothing)
 {
-    writeAll(iniPath(), "[Settings]\n");
+    ASSERT_FALSE(isSettingsChild);
+    writeAll(iniPath(), "[Settings]\nTabSize=8\nShared=old\n");
     QzSettings first;
     first.Open(iniPath(), "Settings");
     first.Define("Alpha", "1");
     first.Load();
-    QzSettings second;
-    second.Open(iniPath(), "Settings");
-    second.Define("Beta", "2");
-    second.Load();
+    first.Get("TabSize")->SetValue("4");
 
-    second.Save();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(SettingsChildFile), iniPath());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(IniFile(iniPath()).readString("Settings", "Beta"), "2") << "the other run saved";
+
     first.Save();
-
-    IniFile ini(iniPath());
+    const IniFile ini(iniPath());
     EXPECT_EQ(ini.readString("Settings", "Alpha"), "1");
     EXPECT_EQ(ini.readString("Settings", "Beta"), "2");
+    EXPECT_EQ(ini.readString("Settings", "Shared"), "new") << "this run did not change it";
+    EXPECT_EQ(ini.readString("Settings", "TabSize"), "4");
 }
 
 TEST_F(SettingsFixture, EmptyFileValueReplacesTheDefault)

@@ -583,6 +583,31 @@ TEST_F(TabbedEditorTest, SaveAsNamesTheTabAfterTheChosenFile)
     EXPECT_EQ(editor->ActiveFileName(), path("chosen.sql"));
 }
 
+TEST_F(TabbedEditorTest, SaveAsGivesANameWithoutSuffixTheDialogsDefaultExtension)
+{
+    // A typed name with a suffix of its own keeps it; one without gets ".SQL".
+    const struct
+    {
+        const char *typed;
+        const char *written;
+    } cases[] = {
+        {"plain", "plain.SQL"},
+        {"kept.txt", "kept.txt"},
+        {"kept.sql", "kept.sql"},
+    };
+    saveDialog->DefaultExt = QStringLiteral("SQL");
+    for (const auto &c : cases) {
+        editor->NewEdit(QString());
+        type(QStringLiteral("select 3;"));
+        dialogs->fileNames = {path(QString::fromUtf8(c.typed))};
+        editor->SaveAs();
+        EXPECT_EQ(readBytes(path(QString::fromUtf8(c.written))), "select 3;") << c.typed;
+        EXPECT_EQ(editor->ActiveFileName(), path(QString::fromUtf8(c.written))) << c.typed;
+        EXPECT_EQ(dialogs->shown.back().defaultSuffix, "SQL") << c.typed;
+    }
+    EXPECT_FALSE(QFile::exists(path("plain")));
+}
+
 TEST_F(TabbedEditorTest, SaveAsRefusals)
 {
     EXPECT_EQ(errorOf<QzTabbedEditorError>([&] { editor->SaveAs(); }), "Edit not active");
@@ -620,6 +645,15 @@ TEST_F(TabbedEditorTest, AFailedSaveChangesNothing)
     EXPECT_EQ(readBytes(name), "original") << "the old file stays whole";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "no temporary file is left";
     EXPECT_TRUE(editor->ActiveEdit()->FChanged);
+
+    // A text small enough to sit in the file's buffer fails only as the buffer goes out.
+    editor->ActiveEdit()->Control().setText(QString(100, u'y'));
+    {
+        const FileSizeLimit limit(50);
+        EXPECT_EQ(errorOf<QzTabbedEditorError>([&] { editor->Save(); }),
+                  "Cannot create file " + name);
+    }
+    EXPECT_EQ(readBytes(name), "original") << "the old file stays whole";
 
     const QString nowhere = path("no/such/folder/x.sql");
     EXPECT_EQ(errorOf<QzTabbedEditorError>([&] { editor->SaveAsFile(nowhere); }),

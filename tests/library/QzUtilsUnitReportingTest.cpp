@@ -2,13 +2,17 @@
 #include "QzUtilsUnit.h"
 
 #include "Application.h"
+#include "SoundPlayer.h"
 #include "UserDialogs.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include "TestErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -138,47 +142,67 @@ TEST_F(NoActiveWindowFixture, WithoutABarOnTheMainWindowErrorsComeInABox)
     }
 }
 
-TEST(PlaySoundFile, AMissingFileReachesTheCaller)
+// ---- PlaySoundFile, through the player seam ---------------------------------------------
+
+namespace {
+
+class PlaySoundFileTest : public ::testing::Test
 {
-    QTemporaryDir dir;
-    const QString missing = dir.filePath("nosuch.wav");
-    try {
-        PlaySoundFile(missing);
-        FAIL() << "no error raised";
-    } catch (const QzException &error) {
-        EXPECT_TRUE(error.Message.contains(missing)) << error.Message.toStdString();
+protected:
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return dir.filePath(name);
     }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PlaySoundFileTest, ASoundThatPlaysRaisesNothing)
+{
+    ScopedRecordingSoundPlayer player;
+    const QString path = writeFile("beep.wav", "RIFF");
+    EXPECT_NO_THROW(PlaySoundFile(path));
+    EXPECT_EQ(player->played, QStringList {path});
+
+    // The player is given the whole path, whatever the current folder is when it starts.
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_NO_THROW(PlaySoundFile(QStringLiteral("beep.wav")));
+    QDir::setCurrent(QDir::rootPath());
+    EXPECT_EQ(player->played, (QStringList {path, path}));
 }
 
-TEST(PlaySoundFile, ARealSoundEitherPlaysToItsEndOrFailsWithItsName)
+TEST_F(PlaySoundFileTest, ASoundThatFailsRaisesWithTheFileAndThePlayersReason)
 {
-    // A tenth of a second of silence: on a machine without a sound device or media backend
-    // the failure must reach the caller rather than hang or pass for success.
-    QTemporaryDir dir;
-    const QString path = dir.filePath("beep.wav");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const quint32 samples = 800, rate = 8000;
-    auto le32 = [&](quint32 v) { file.write(reinterpret_cast<const char *>(&v), 4); };
-    auto le16 = [&](quint16 v) { file.write(reinterpret_cast<const char *>(&v), 2); };
-    file.write("RIFF");
-    le32(36 + samples);
-    file.write("WAVEfmt ");
-    le32(16);
-    le16(1);
-    le16(1);
-    le32(rate);
-    le32(rate);
-    le16(1);
-    le16(8);
-    file.write("data");
-    le32(samples);
-    file.write(QByteArray(int(samples), char(0x80)));
-    file.close();
-    try {
-        PlaySoundFile(path);
-    } catch (const QzException &error) {
-        EXPECT_TRUE(error.Message.startsWith("Cannot play sound file " + path))
-            << error.Message.toStdString();
-    }
+    ScopedRecordingSoundPlayer player;
+    player->failure = QStringLiteral("no sound device or media backend");
+    const QString path = writeFile("beep.wav", "RIFF");
+    EXPECT_EQ(errorOf<QzException>([&] { PlaySoundFile(path); }),
+              "Cannot play sound file " + path + ": no sound device or media backend");
+    EXPECT_EQ(player->played, QStringList {path});
+}
+
+TEST_F(PlaySoundFileTest, AMissingFileNeverReachesThePlayer)
+{
+    ScopedRecordingSoundPlayer player;
+    const QString missing = dir.filePath("nosuch.wav");
+    const QString folder = dir.path();
+    EXPECT_EQ(errorOf<QzException>([&] { PlaySoundFile(missing); }),
+              "Cannot play sound file " + missing + ": no such file");
+    EXPECT_EQ(errorOf<QzException>([&] { PlaySoundFile(folder); }),
+              "Cannot play sound file " + folder + ": no such file");
+    EXPECT_TRUE(player->played.isEmpty());
+}
+
+// Whatever the machine has (a sound device or none, a media backend or none), a file that
+// holds no sound never plays: the real player says why rather than hang or pass.
+TEST_F(PlaySoundFileTest, TheRealPlayerFailsOnAFileThatIsNoSound)
+{
+    const QString path = writeFile("noise.wav", QByteArray(64, '\x5a'));
+    QtSoundPlayer player;
+    EXPECT_FALSE(player.play(path).isEmpty());
 }

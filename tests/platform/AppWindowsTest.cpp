@@ -4,15 +4,15 @@
 #include "Exception.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -24,11 +24,20 @@ const QString Title = QStringLiteral("Test Window");
 class AppWindowsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { qputenv("QBK_INSTANCE", instance); }
+    void TearDown() override
     {
-        qputenv("QBK_INSTANCE", QByteArray("platform-test-") + QByteArray::number(::getpid()));
+        for (const QByteArray &name : {instance, otherInstance}) {
+            qputenv("QBK_INSTANCE", name);
+            QDir(InstanceFolder()).removeRecursively();
+        }
+        qunsetenv("QBK_INSTANCE");
     }
-    void TearDown() override { qunsetenv("QBK_INSTANCE"); }
+
+    // Random, so that no folder of an earlier test whose process id came round is met.
+    const QByteArray instance
+        = "platform-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray otherInstance = "other-" + instance;
 };
 
 QByteArray request(quint32 message, const QByteArray &fileName, const char *magic = "QBK1")
@@ -75,10 +84,12 @@ TEST_F(AppWindowsTest, TheInstanceFolderAndSocketAreTheUsersAlone)
 
 TEST_F(AppWindowsTest, OnlyTheFirstFindsNothingAndOnlyOneReceiverListens)
 {
+    EXPECT_FALSE(IsAppWindowListening(ClassName, Title));
     EXPECT_FALSE(FindAppWindow(ClassName, Title)) << "the first start";
     EXPECT_FALSE(FindAppWindow(ClassName, Title)) << "still this process, before its receiver";
     AppWindowReceiver receiver(ClassName, Title);
     EXPECT_TRUE(receiver.isListening());
+    EXPECT_TRUE(IsAppWindowListening(ClassName, Title));
     const AppWindow found = FindAppWindow(ClassName, Title);
     EXPECT_TRUE(found);
     EXPECT_EQ(found.serverName, receiver.serverName());
@@ -90,7 +101,7 @@ TEST_F(AppWindowsTest, OnlyTheFirstFindsNothingAndOnlyOneReceiverListens)
 TEST_F(AppWindowsTest, AnotherInstanceNameNeverMeetsThisOne)
 {
     AppWindowReceiver receiver(ClassName, Title);
-    qputenv("QBK_INSTANCE", QByteArray("platform-other-") + QByteArray::number(::getpid()));
+    qputenv("QBK_INSTANCE", otherInstance);
     EXPECT_FALSE(FindAppWindow(ClassName, Title));
     AppWindowReceiver other(ClassName, Title);
     EXPECT_TRUE(other.isListening());
@@ -109,7 +120,7 @@ TEST_F(AppWindowsTest, ASocketLeftByACrashIsRemovedByTheLockHolder)
     }
     AppWindowReceiver receiver(ClassName, Title);
     EXPECT_TRUE(receiver.isListening());
-    EXPECT_EQ(sendRaw(serverName, request(WM_QBK_ACTIVATE, {})), "ACK\n");
+    EXPECT_EQ(sendRaw(serverName, request(AppRequest::Activate, {})), "ACK\n");
 }
 
 TEST_F(AppWindowsTest, RequestsWaitForTheReleaseAndComeInOrder)
@@ -117,8 +128,9 @@ TEST_F(AppWindowsTest, RequestsWaitForTheReleaseAndComeInOrder)
     AppWindowReceiver receiver(ClassName, Title);
     std::vector<AppMessage> handled;
     receiver.setHandler([&](const AppMessage &message) { handled.push_back(message); });
-    EXPECT_EQ(sendRaw(receiver.serverName(), request(WM_QBK_EDITFILE, "/tmp/a b.sql")), "ACK\n");
-    EXPECT_EQ(sendRaw(receiver.serverName(), request(WM_QBK_ACTIVATE, {})), "ACK\n");
+    EXPECT_EQ(sendRaw(receiver.serverName(), request(AppRequest::EditFile, "/tmp/a b.sql")),
+              "ACK\n");
+    EXPECT_EQ(sendRaw(receiver.serverName(), request(AppRequest::Activate, {})), "ACK\n");
     QTest::qWait(50);
     EXPECT_TRUE(handled.empty()) << "acknowledged, not yet handled";
     EXPECT_EQ(receiver.pendingCount(), 2);
@@ -126,7 +138,8 @@ TEST_F(AppWindowsTest, RequestsWaitForTheReleaseAndComeInOrder)
     receiver.release();
     (void)QTest::qWaitFor([&] { return handled.size() == 2; }, 2000);
     const std::vector<AppMessage> expected {
-        {WM_QBK_EDITFILE, 7, -8, QStringLiteral("/tmp/a b.sql")}, {WM_QBK_ACTIVATE, 7, -8, {}}};
+        {AppRequest::EditFile, 7, -8, QStringLiteral("/tmp/a b.sql")},
+        {AppRequest::Activate, 7, -8, {}}};
     EXPECT_EQ(handled, expected);
 }
 
@@ -144,8 +157,8 @@ TEST_F(AppWindowsTest, AFailingHandlerLosesNeitherTheNextRequestNorTheProgram)
             throw Exception(QStringLiteral("cannot load /bad"));
     });
     receiver.release();
-    sendRaw(receiver.serverName(), request(WM_QBK_EDITFILE, "/bad"));
-    sendRaw(receiver.serverName(), request(WM_QBK_EDITFILE, "/good"));
+    sendRaw(receiver.serverName(), request(AppRequest::EditFile, "/bad"));
+    sendRaw(receiver.serverName(), request(AppRequest::EditFile, "/good"));
     (void)QTest::qWaitFor([&] { return calls == 2; }, 2000);
     Application::instance()->OnException = nullptr;
     EXPECT_EQ(calls, 2);
@@ -160,16 +173,16 @@ TEST_F(AppWindowsTest, RefusedRequestsAreDroppedUnacknowledged)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"the start-up message", request(WM_QBK_STARTUP, {})},
-        {"a message of another program", request(WM_USER + 99, "/tmp/a")},
-        {"a file request without a file", request(WM_QBK_EXECUTEFILE, {})},
-        {"activate with a file", request(WM_QBK_ACTIVATE, "/tmp/a")},
-        {"a zero inside the name", request(WM_QBK_EDITFILE, QByteArray("/tmp/a\0b", 8))},
-        {"a name that is not UTF-8", request(WM_QBK_EDITFILE, "/tmp/\xff\xfe")},
+        {"the start-up message", request(1025, {})},
+        {"a message of another program", request(1123, "/tmp/a")},
+        {"a file request without a file", request(AppRequest::ExecuteFile, {})},
+        {"activate with a file", request(AppRequest::Activate, "/tmp/a")},
+        {"a zero inside the name", request(AppRequest::EditFile, QByteArray("/tmp/a\0b", 8))},
+        {"a name that is not UTF-8", request(AppRequest::EditFile, "/tmp/\xff\xfe")},
         {"a name over the limit",
-         request(WM_QBK_EDITFILE, QByteArray(MaxAppMessageFileName + 1, 'a'))},
-        {"bytes after the request", request(WM_QBK_ACTIVATE, {}) + "x"},
-        {"another magic", request(WM_QBK_ACTIVATE, {}, "HTTP")},
+         request(AppRequest::EditFile, QByteArray(MaxAppMessageFileName + 1, 'a'))},
+        {"bytes after the request", request(AppRequest::Activate, {}) + "x"},
+        {"another magic", request(AppRequest::Activate, {}, "HTTP")},
         {"text", QByteArray("GET / HTTP/1.0\r\n\r\n")},
     };
     AppWindowReceiver receiver(ClassName, Title);
@@ -179,7 +192,7 @@ TEST_F(AppWindowsTest, RefusedRequestsAreDroppedUnacknowledged)
     for (const Case &c : cases)
         EXPECT_EQ(sendRaw(receiver.serverName(), c.bytes), QByteArray()) << c.name;
     EXPECT_EQ(sendRaw(receiver.serverName(),
-                      request(WM_QBK_PRINTFILE, QByteArray(MaxAppMessageFileName, 'a'))),
+                      request(AppRequest::PrintFile, QByteArray(MaxAppMessageFileName, 'a'))),
               "ACK\n")
         << "the longest name";
     (void)QTest::qWaitFor([&] { return calls == 1; }, 2000);
@@ -191,10 +204,11 @@ TEST_F(AppWindowsTest, ASenderRefusesWhatTheReceiverWouldDrop)
     AppWindowReceiver receiver(ClassName, Title);
     const AppWindow window = FindAppWindow(ClassName, Title);
     ASSERT_TRUE(window);
-    EXPECT_FALSE(PostAppMessage(window, WM_QBK_STARTUP, 0, 0));
-    EXPECT_FALSE(PostAppMessage(window, WM_QBK_EDITFILE, 0, 0));
-    EXPECT_FALSE(PostAppMessage(window, WM_QBK_EDITFILE, 0, 0, QStringLiteral("a") + QChar(0)));
-    EXPECT_FALSE(PostAppMessage(AppWindow {}, WM_QBK_ACTIVATE, 0, 0));
+    EXPECT_FALSE(PostAppMessage(window, 1025, 0, 0));
+    EXPECT_FALSE(PostAppMessage(window, AppRequest::EditFile, 0, 0));
+    EXPECT_FALSE(
+        PostAppMessage(window, AppRequest::EditFile, 0, 0, QStringLiteral("a") + QChar(0)));
+    EXPECT_FALSE(PostAppMessage(AppWindow {}, AppRequest::Activate, 0, 0));
 }
 
 TEST_F(AppWindowsTest, RestoreBringsAMinimisedOrMaximisedWindowBackNormal)

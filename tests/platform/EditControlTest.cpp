@@ -308,7 +308,12 @@ TEST_F(AdapterFixture, ReadsRangesOfTheDocumentAsTheModelHasThem)
 {
     expectRangesAgreeWithText(adapter);
     adapter.setText(RangeText);
-    expectRangesAgreeWithText(adapter);
+    // Reads start their search at the caret's line, so every caret place is tried.
+    for (int caret = 0; caret <= RangeText.size(); ++caret) {
+        adapter.setSelection(caret, 0);
+        SCOPED_TRACE(caret);
+        expectRangesAgreeWithText(adapter);
+    }
 }
 
 } // namespace

@@ -64,11 +64,34 @@ TEST(EngineFieldTypesTest, SqliteNamesOutsideItsListTakeTheirAffinity)
     }
 }
 
+// The driver's list entry of a PostgreSQL type object identifier, as "SYMBOLIC / native";
+// "unknown" for a type the list does not name.
+std::string postgresEntry(quint32 oid)
+{
+    const quint16 number = EngineFieldTypes::postgresPhysicalType(oid);
+    if (number == EngineFieldTypes::UnknownPhysicalType)
+        return "unknown";
+    for (const EngineFieldType &type : EngineFieldTypes::forDriver(EngineDriverType::PostgreSQL)) {
+        if (type.physicalType == number)
+            return (type.symbolicName + " / " + type.nativeName).toStdString();
+    }
+    return "not in the list";
+}
+
 TEST(EngineFieldTypesTest, PostgresBuiltInTypesByObjectIdentifier)
 {
-    EXPECT_NE(EngineFieldTypes::postgresPhysicalType(1043), EngineFieldTypes::UnknownPhysicalType);
-    EXPECT_EQ(EngineFieldTypes::postgresPhysicalType(999999),
-              EngineFieldTypes::UnknownPhysicalType);
+    // The types whose names differ between the catalogue and SQL, and those that differ from
+    // a neighbour only by their time zone.
+    const std::pair<quint32, const char *> cases[] = {
+        {16, "BOOL / BOOLEAN"},          {20, "INT8 / BIGINT"},
+        {700, "FLOAT4 / REAL"},          {701, "FLOAT8 / DOUBLE PRECISION"},
+        {1042, "BPCHAR / CHAR"},         {1043, "VARCHAR / VARCHAR"},
+        {1083, "TIME / TIME"},           {1266, "TIMETZ / TIME WITH TIME ZONE"},
+        {1114, "TIMESTAMP / TIMESTAMP"}, {1184, "TIMESTAMPTZ / TIMESTAMP WITH TIME ZONE"},
+        {1562, "VARBIT / BIT VARYING"},  {999999, "unknown"},
+    };
+    for (const auto &[oid, entry] : cases)
+        EXPECT_EQ(postgresEntry(oid), entry) << "type " << oid;
 }
 
 TEST(EngineFieldTypesTest, EveryDriversTypesFitTheirRecordAndAreUnique)

@@ -11,6 +11,7 @@
 #include "AlreadyRunningUnit.h"
 #include "AppWindows.h"
 #include "Application.h"
+#include "QBKMainFormUnit.h"
 #include "QzSharedMemoryUnit.h"
 #include "UserDialogs.h"
 
@@ -37,7 +38,7 @@ int serve(const QString &logName, int holdMs)
     if (FindAppWindow(QString::fromLatin1(MainWindowClassName),
                       QString::fromLatin1(MainWindowTitle)))
         return 3;
-    QzSharedMemory block(QString::fromLatin1(SharedMemoryName), SharedMemorySize);
+    QzSharedMemory block(SharedBlockName(), SharedMemorySize);
     AppWindowReceiver receiver(QString::fromLatin1(MainWindowClassName),
                                QString::fromLatin1(MainWindowTitle));
     if (!receiver.isListening())

@@ -1,0 +1,103 @@
+#include "RunningInstanceUnit.h"
+
+#include "AlreadyRunningUnit.h"
+#include "QBKMainFormUnit.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A signal handler may do next to nothing: it writes a byte that the message loop reads.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int signal)
+{
+    // The next one ends the program even when the close is held up (a question nobody
+    // answers).
+    std::signal(signal, SIG_DFL);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void setHandlers(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+RunningInstance::RunningInstance(TQBKMainForm &MainForm)
+    : FMainForm(&MainForm)
+    , FReceiver(QString::fromLatin1(MainWindowClassName), QString::fromLatin1(MainWindowTitle))
+{
+    FReceiver.setHandler([this](const AppMessage &Request) {
+        if (FMainForm)
+            FMainForm->HandOffReceived(int(Request.message), Request.fileName);
+    });
+    if (MainForm.StartupDone())
+        FReceiver.release();
+    else
+        MainForm.OnStartupDone = [this] {
+            FReceiver.release();
+        };
+
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        signalPipe[0] = signalPipe[1] = -1;
+    if (signalPipe[0] >= 0) {
+        ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+        FSignalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+        connect(FSignalNotifier, &QSocketNotifier::activated, this,
+                &RunningInstance::TerminationRequested);
+        setHandlers(onTerminationSignal);
+    }
+
+    FProbe = qEnvironmentVariableIsSet("QBK_STARTUP_PROBE");
+    if (FProbe)
+        MainForm.installEventFilter(this);
+}
+
+RunningInstance::~RunningInstance()
+{
+    if (FSignalNotifier)
+        setHandlers(SIG_DFL);
+    if (FMainForm && FMainForm->OnStartupDone)
+        FMainForm->OnStartupDone = nullptr;
+}
+
+void RunningInstance::TerminationRequested()
+{
+    char bytes[16];
+    [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], bytes, sizeof bytes);
+    // As the close box: the save questions of modified scripts, the Reopen list stored.
+    if (FMainForm)
+        FMainForm->close();
+}
+
+bool RunningInstance::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (FProbe && Watched == FMainForm && Event->type() == QEvent::Paint) {
+        FProbe = false;
+        // Once this paint is done, not when it starts.
+        QTimer::singleShot(0, this, [] {
+            std::printf("first paint\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
+    return QObject::eventFilter(Watched, Event);
+}

@@ -1,0 +1,120 @@
+// The program as a user gets it: installed by the build's install rules, started, found by a
+// later start, and ended by a signal, all under the offscreen platform.
+#include "AppWindows.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+class ProgramStartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkpath("home/work"));
+        instance = "start-" + QFileInfo(folder.path()).fileName().remove(u'.');
+        // The test's own lookups of the window use the program's instance name.
+        qputenv("QBK_INSTANCE", instance.toUtf8());
+        environment.insert("QBK_INSTANCE", instance);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QBK_ALIASES", folder.filePath("QBKALIAS.INI"));
+        environment.insert("HOME", folder.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", folder.filePath("home/.config"));
+        environment.insert("XDG_DATA_HOME", folder.filePath("home/.local/share"));
+        // The installed program finds its own folder; a test's setting must not hide it.
+        environment.remove("QBK_PROGRAM_DIR");
+        prefix = folder.filePath("prefix");
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QDir(InstanceFolder()).removeRecursively();
+        qunsetenv("QBK_INSTANCE");
+    }
+
+    void install()
+    {
+        QProcess cmake;
+        cmake.start(QStringLiteral(QBK_CMAKE_COMMAND),
+                    {"--install", QStringLiteral(QBK_BUILD_DIR), "--prefix", prefix});
+        ASSERT_TRUE(cmake.waitForFinished(60000));
+        ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().toStdString();
+    }
+
+    int startAgain(const QStringList &arguments)
+    {
+        QProcess later;
+        later.setProcessEnvironment(environment);
+        later.setWorkingDirectory(folder.filePath("home/work"));
+        later.start(prefix + "/bin/quillbrook", arguments);
+        EXPECT_TRUE(later.waitForFinished(20000));
+        return later.exitCode();
+    }
+
+    QTemporaryDir folder;
+    QString instance;
+    QString prefix;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess program;
+};
+
+TEST_F(ProgramStartTest, InstallsTheProgramWithItsFilesAndAMenuEntry)
+{
+    install();
+    const QFileInfo link(prefix + "/bin/quillbrook");
+    ASSERT_TRUE(link.isSymLink());
+    const QString programDir = QFileInfo(link.canonicalFilePath()).path();
+    for (const char *file : {"quillbrook", "SQLKWORD.TXT", "MACROS/MACROS.INI", "QBK.html"})
+        EXPECT_TRUE(QFileInfo(programDir + u'/' + QLatin1String(file)).isFile()) << file;
+    EXPECT_TRUE(QFileInfo(programDir + "/quillbrook").isExecutable());
+    const QByteArray entry = readBytes(prefix + "/share/applications/quillbrook.desktop");
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nExec=quillbrook\n"));
+    EXPECT_TRUE(entry.contains("\nIcon=quillbrook\n"));
+    EXPECT_TRUE(QFileInfo(prefix + "/share/icons/hicolor/scalable/apps/quillbrook.svg").isFile());
+}
+
+TEST_F(ProgramStartTest, TheInstalledProgramStartsIsFoundAndEndsOnASignal)
+{
+    install();
+    ASSERT_FALSE(IsAppWindowListening("TQBKMainForm", "Quillbrook"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.filePath("home/work"));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(prefix + "/bin/quillbrook", QStringList());
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return IsAppWindowListening("TQBKMainForm", "Quillbrook")
+                || program.state() == QProcess::NotRunning;
+        },
+        20000));
+    ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
+
+    EXPECT_EQ(startAgain({}), 0) << "a later start hands over and ends";
+    writeAll(folder.filePath("home/work/a.sql"), "SELECT 1;\n");
+    EXPECT_EQ(startAgain({"-E", "a.sql"}), 0) << "and hands a file over";
+    EXPECT_EQ(program.state(), QProcess::Running);
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(IsAppWindowListening("TQBKMainForm", "Quillbrook"));
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// The running program's side of the hand-off, on the real main window: a later start is
+// acknowledged at once and served once the deferred start-up is over.
+#include "RunningInstanceUnit.h"
+
+#include "WorkbenchFixture.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+class RunningInstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        instance = "running-" + QFileInfo(bench.folder.path()).fileName().remove(u'.');
+        qputenv("QBK_INSTANCE", instance.toUtf8());
+    }
+    void TearDown() override
+    {
+        QDir(InstanceFolder()).removeRecursively();
+        qunsetenv("QBK_INSTANCE");
+    }
+
+    // A later start, in a process of its own; this one serves it meanwhile.
+    int laterStart(const QStringList &arguments)
+    {
+        QProcess later;
+        later.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        later.start(QStringLiteral(QBK_INSTANCE_HELPER), QStringList {"send"} + arguments);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return later.state() == QProcess::NotRunning; }, 20000));
+        return later.exitCode();
+    }
+
+    bool showsTab(const QString &caption) const
+    {
+        return bench.objects.MainForm && bench.tabCaptions().contains(caption);
+    }
+
+    Workbench bench;
+    QString instance;
+};
+
+TEST_F(RunningInstanceTest, ALaterStartIsServedOnceTheStartUpIsOver)
+{
+    const QString script = bench.file("handed.sql", "SELECT 1;\n");
+    bench.objects.Create({});
+    TQBKMainForm *main = bench.objects.MainForm.get();
+    bench.main = main;
+    RunningInstance running(*main);
+    ASSERT_TRUE(running.IsListening());
+
+    EXPECT_EQ(laterStart({"-E", script}), 0) << "acknowledged before the start-up";
+    QTest::qWait(100);
+    EXPECT_FALSE(showsTab("handed.sql")) << "served before the start-up";
+
+    Application::instance()->setActiveFormForTesting(main);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->StartupDone(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsTab("handed.sql"); }, 5000))
+        << bench.tabCaptions().join(", ").toStdString();
+
+    EXPECT_EQ(laterStart({"-e", bench.path("nosuch.sql")}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bench.status() != "Quillbrook Version 1.2"; }, 5000))
+        << "a file that cannot be loaded is reported on the status bar";
+}
+
+} // namespace
