@@ -1,11 +1,18 @@
-// A long script run by the script runner, against the sqlite3 shell on the same text.
+// A long script run by the script runner, against the engines' own shells on the same text;
+// the scanner alone over a 50 MB script; a 10 MB and a 100 MB script opened in the tabbed
+// editor.
 //
 // For each size, a script of a CREATE TABLE and one-row INSERTs of about 55 bytes each runs
-// once through TQBDDM::RunScript, from a script editor, with the real status pane of a
-// shown (offscreen) window, against a new SQLite file; and once through the sqlite3
+// through TQBDDM::RunScript, from a script editor, with the real status pane of a shown
+// (offscreen) window, against a new SQLite file; and right after through the sqlite3
 // command-line shell, the same text wrapped in BEGIN;/COMMIT;, against another new file.
-// The runner should take at most twice the shell's time, and its time should grow in
-// proportion to the script: 100,000 statements at most 5.5 times 20,000.
+// Three such pairs per size; the ratio is that of the medians. Targets: the runner at most
+// 1.5 times the shell at both sizes, 100,000 statements at most 5.5 times 20,000. With a
+// PostgreSQL server (QBK_PG_* as tools/with-postgres.sh sets them) the 20,000-statement
+// script runs against psql -1 -f too: at most 1.1 times.
+//
+// The scanner: NextStatement and StripComments over a 50 MB script of INSERTs with line and
+// block comments, at least 300 MB/s.
 //
 // Usage: bench_run_script [statements...]   (default: 20000 100000)
 #include "Application.h"
@@ -13,6 +20,8 @@
 #include "QBDDMUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzStatusBarUnit.h"
+#include "QzTabbedEditUnit.h"
+#include "ScriptScanUnit.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +34,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -33,12 +43,33 @@
 
 namespace {
 
+constexpr int Rounds = 3;
+
 struct Timing
 {
     int statements = 0;
-    double runnerSeconds = 0;
-    double shellSeconds = 0;
+    std::vector<double> runnerSeconds;
+    std::vector<double> shellSeconds;
 };
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The resident memory of this process, in MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    }
+    return 0;
+}
 
 // The script as an editor holds it: LF line breaks, one statement to a line.
 QString makeScript(int statements)
@@ -67,16 +98,15 @@ qint64 rowsIn(const QString &file)
     return rows;
 }
 
-double runRunner(const QTemporaryDir &folder, const QString &script, int statements)
+struct PgServer
 {
-    const QString alias = QStringLiteral("BENCH%1").arg(statements);
-    const QString file = folder.filePath(alias + QStringLiteral(".sqlite"));
-    IniFile(folder.filePath(QStringLiteral("QBKALIAS.INI")))
-        .replaceSection(alias,
-                        {{QStringLiteral("TYPE"), QStringLiteral("SQLITE")},
-                         {QStringLiteral("PATH"), file},
-                         {QStringLiteral("CREATE"), QStringLiteral("TRUE")}});
+    QString host, port, user, password, database;
+};
 
+// Runs the script in the runner against Alias; the seconds RunScript took.
+double runScript(const QString &alias, const QString &script, const QString &user = QString(),
+                 const QString &password = QString())
+{
     QWidget window;
     window.resize(1000, 700);
     auto *layout = new QVBoxLayout(&window);
@@ -95,21 +125,34 @@ double runRunner(const QTemporaryDir &folder, const QString &script, int stateme
     ScriptEditLines lines(editor);
     QElapsedTimer timer;
     timer.start();
-    module.RunScript(lines, alias, QString(), QString(), *pane);
+    module.RunScript(lines, alias, user, password, *pane);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     Application::instance()->setActiveFormForTesting(nullptr);
+    return seconds;
+}
 
+double runRunner(const QTemporaryDir &folder, const QString &script, int statements, int round)
+{
+    const QString alias = QStringLiteral("BENCH%1R%2").arg(statements).arg(round);
+    const QString file = folder.filePath(alias + QStringLiteral(".sqlite"));
+    IniFile(folder.filePath(QStringLiteral("QBKALIAS.INI")))
+        .replaceSection(alias,
+                        {{QStringLiteral("TYPE"), QStringLiteral("SQLITE")},
+                         {QStringLiteral("PATH"), file},
+                         {QStringLiteral("CREATE"), QStringLiteral("TRUE")}});
+    const double seconds = runScript(alias, script);
     if (rowsIn(file) != statements - 1)
         std::fprintf(stderr, "runner: %lld rows instead of %d\n", rowsIn(file), statements - 1);
     return seconds;
 }
 
-double runShell(const QTemporaryDir &folder, const QString &script, int statements)
+double runShell(const QTemporaryDir &folder, const QString &script, int statements, int round)
 {
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty())
         throw std::runtime_error("sqlite3 is not on PATH");
-    const QString file = folder.filePath(QStringLiteral("shell%1.sqlite").arg(statements));
+    const QString file
+        = folder.filePath(QStringLiteral("shell%1r%2.sqlite").arg(statements).arg(round));
     const QString input = folder.filePath(QStringLiteral("shell%1.sql").arg(statements));
     QFile text(input);
     if (!text.open(QIODevice::WriteOnly))
@@ -134,6 +177,131 @@ double runShell(const QTemporaryDir &folder, const QString &script, int statemen
     return seconds;
 }
 
+// The same script against PostgreSQL through the runner and through psql -1 -f, a table
+// dropped first; the runner's time over psql's, medians of three pairs.
+void comparePostgres(const QTemporaryDir &folder, const PgServer &server, int statements)
+{
+    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    if (psql.isEmpty()) {
+        std::printf("PostgreSQL: psql is not on PATH, skipped\n");
+        return;
+    }
+    IniFile(folder.filePath(QStringLiteral("QBKALIAS.INI")))
+        .replaceSection(QStringLiteral("BENCHPG"),
+                        {{QStringLiteral("TYPE"), QStringLiteral("POSTGRESQL")},
+                         {QStringLiteral("SERVER NAME"), server.host},
+                         {QStringLiteral("PORT"), server.port},
+                         {QStringLiteral("DATABASE NAME"), server.database}});
+    const QString script = QStringLiteral("DROP TABLE IF EXISTS bench;\n") + makeScript(statements);
+    const QString input = folder.filePath(QStringLiteral("pg%1.sql").arg(statements));
+    QFile text(input);
+    if (!text.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write psql's script");
+    QString model = script;
+    model.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    text.write(model.toUtf8());
+    text.close();
+
+    std::vector<double> runner;
+    std::vector<double> shell;
+    for (int round = 0; round < Rounds; ++round) {
+        runner.push_back(
+            runScript(QStringLiteral("BENCHPG"), script, server.user, server.password));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGPASSWORD"), server.password);
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        process.start(psql,
+                      {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                       QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), server.host,
+                       QStringLiteral("-p"), server.port, QStringLiteral("-U"), server.user,
+                       QStringLiteral("-d"), server.database, QStringLiteral("-1"),
+                       QStringLiteral("-f"), input});
+        if (!process.waitForFinished(600000) || process.exitCode() != 0)
+            throw std::runtime_error("psql failed");
+        shell.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    std::printf("PostgreSQL, %d statements: runner %.3f s, psql -1 -f %.3f s (medians)\n",
+                statements, median(runner), median(shell));
+    for (int round = 0; round < Rounds; ++round)
+        std::printf("  pair %d: runner %.3f s, psql %.3f s, ratio %.2f\n", round + 1, runner[round],
+                    shell[round], runner[round] / shell[round]);
+    std::printf("runner over psql -1 -f: %.2f (target at most 1.1)\n",
+                median(runner) / median(shell));
+}
+
+// A script of about Megabytes MB (UTF-8) with a comment now and then, as a dump holds them.
+QString makeCommentedScript(qsizetype megabytes)
+{
+    QString script;
+    script.reserve(megabytes * 1024 * 1024 + 200);
+    for (int i = 0; script.size() < megabytes * 1024 * 1024; ++i) {
+        if (i % 50 == 0)
+            script += QStringLiteral("-- rows from %1 on\r\n").arg(i);
+        if (i % 200 == 0)
+            script += QStringLiteral("/* a block comment; with a semicolon in it */\r\n");
+        script += QStringLiteral("INSERT INTO bench VALUES (%1, 'name of row %1', 'it''s; -- not a "
+                                 "comment', \"a name\");\r\n")
+                      .arg(i, 7, 10, QChar(u'0'));
+    }
+    return script;
+}
+
+// NextStatement and StripComments over the whole script, as the runner calls them.
+void measureScanner()
+{
+    const QString script = makeCommentedScript(50);
+    const double megabytes = double(script.toUtf8().size()) / 1e6;
+    std::vector<double> rates;
+    qint64 kept = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        int position = 1;
+        QString stmt;
+        int endPos = 0;
+        while (NextStatement(script, position, stmt, endPos)) {
+            kept += StripComments(stmt).size();
+            position = endPos + 1;
+        }
+        rates.push_back(megabytes / (double(timer.nsecsElapsed()) / 1e9));
+    }
+    std::printf("scanner over %.1f MB: %.0f MB/s (median; runs %.0f, %.0f, %.0f; target at least "
+                "300)%s\n",
+                megabytes, median(rates), rates[0], rates[1], rates[2], kept ? "" : " (nothing)");
+}
+
+// Opening a script file of about Megabytes MB in the tabbed editor, in a shown window.
+void measureEditorOpen(const QTemporaryDir &folder, qsizetype megabytes)
+{
+    const QString name = folder.filePath(QStringLiteral("open%1.sql").arg(megabytes));
+    {
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the editor's script");
+        file.write(makeCommentedScript(megabytes).toUtf8());
+    }
+    const double before = residentMb();
+    QWidget window;
+    window.resize(1000, 700);
+    auto *layout = new QVBoxLayout(&window);
+    auto *editor = new QzTabbedEditor(&window);
+    layout->addWidget(editor);
+    window.show();
+    Application::ProcessMessages();
+    QElapsedTimer timer;
+    timer.start();
+    editor->OpenFile(name);
+    Application::ProcessMessages();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("editor opens %lld MB: %.2f s, %.0f MB more memory resident (target for 10 MB: "
+                "under 1 s)\n",
+                qlonglong(megabytes), seconds, residentMb() - before);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -156,8 +324,12 @@ int main(int argc, char **argv)
             const QString script = makeScript(statements);
             Timing timing;
             timing.statements = statements;
-            timing.runnerSeconds = runRunner(folder, script, statements);
-            timing.shellSeconds = runShell(folder, script, statements);
+            // Paired: the runner and the shell run right after each other, so that a machine
+            // that gets busier meanwhile weighs on both.
+            for (int round = 0; round < Rounds; ++round) {
+                timing.runnerSeconds.push_back(runRunner(folder, script, statements, round));
+                timing.shellSeconds.push_back(runShell(folder, script, statements, round));
+            }
             timings.push_back(timing);
         }
     } catch (const std::exception &error) {
@@ -167,17 +339,43 @@ int main(int argc, char **argv)
 
     std::printf("%12s %12s %12s %14s %14s %14s\n", "statements", "runner s", "shell s",
                 "runner us/st", "shell us/st", "runner/shell");
-    for (const Timing &t : timings)
-        std::printf("%12d %12.3f %12.3f %14.2f %14.2f %14.2f\n", t.statements, t.runnerSeconds,
-                    t.shellSeconds, t.runnerSeconds * 1e6 / t.statements,
-                    t.shellSeconds * 1e6 / t.statements, t.runnerSeconds / t.shellSeconds);
+    for (const Timing &t : timings) {
+        for (int round = 0; round < Rounds; ++round)
+            std::printf("%12s %12.3f %12.3f %14s %14s %14.2f\n", "pair", t.runnerSeconds[round],
+                        t.shellSeconds[round], "", "",
+                        t.runnerSeconds[round] / t.shellSeconds[round]);
+        const double runner = median(t.runnerSeconds);
+        const double shell = median(t.shellSeconds);
+        std::printf("%12d %12.3f %12.3f %14.2f %14.2f %14.2f  (medians)\n", t.statements, runner,
+                    shell, runner * 1e6 / t.statements, shell * 1e6 / t.statements, runner / shell);
+    }
     if (timings.size() >= 2) {
         const Timing &small = timings.front();
         const Timing &large = timings.back();
         std::printf("runner, %d over %d statements: %.2f (target for 100000 over 20000: at "
                     "most 5.5)\n",
-                    large.statements, small.statements, large.runnerSeconds / small.runnerSeconds);
+                    large.statements, small.statements,
+                    median(large.runnerSeconds) / median(small.runnerSeconds));
     }
-    std::printf("runner over shell: target at most 2\n");
+    std::printf("runner over shell: target at most 1.5 (aim 1.2)\n");
+
+    try {
+        const QString pgHost = qEnvironmentVariable("QBK_PG_HOST");
+        if (pgHost.isEmpty())
+            std::printf("PostgreSQL skipped: QBK_PG_HOST is not set (run under "
+                        "tools/with-postgres.sh)\n");
+        else
+            comparePostgres(
+                folder,
+                {pgHost, qEnvironmentVariable("QBK_PG_PORT"), qEnvironmentVariable("QBK_PG_USER"),
+                 qEnvironmentVariable("QBK_PG_PASSWORD"), qEnvironmentVariable("QBK_PG_DATABASE")},
+                sizes.front());
+        measureScanner();
+        for (const qsizetype megabytes : {10, 100})
+            measureEditorOpen(folder, megabytes);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench_run_script: %s\n", error.what());
+        return 1;
+    }
     return 0;
 }

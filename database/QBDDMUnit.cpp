@@ -15,11 +15,7 @@
 #include "ScriptScanUnit.h"
 
 #include <QPlainTextEdit>
-#include <QSqlDriver>
 #include <QTextDocument>
-#include <QVariant>
-
-#include <dlfcn.h>
 
 #include <functional>
 
@@ -114,43 +110,6 @@ void EndShowingFailure(const std::function<void()> &end, QzScrollingStatusDispla
     }
 }
 
-// The SQLite library's progress hook, found in the library that Qt's SQLite driver has
-// loaded (our own build does not link it); none when the driver carries SQLite inside.
-using ProgressHandlerSetter
-    = void (*)(void *connection, int instructions, int (*callback)(void *), void *context);
-
-ProgressHandlerSetter SqliteProgressHandlerSetter()
-{
-    static const ProgressHandlerSetter setter = []() -> ProgressHandlerSetter {
-        void *library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        if (!library)
-            return nullptr;
-        return reinterpret_cast<ProgressHandlerSetter>(dlsym(library, "sqlite3_progress_handler"));
-    }();
-    return setter;
-}
-
-void *SqliteHandle(const EngineDatabase &database)
-{
-    const QVariant handle = database.connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<void *const *>(handle.constData());
-}
-
-// About a tenth of a millisecond of SQLite's work between two looks at the clock.
-constexpr int ProgressInstructions = 10000;
-
-int RepaintDuringStatement(void *context)
-{
-    // Only a repaint: the message loop must not run inside the engine, and the pane's own
-    // clock keeps this to once a screen refresh.
-    auto *status = static_cast<QPointer<QzScrollingStatusDisplay> *>(context);
-    if (*status)
-        (*status)->Repaint();
-    return 0;
-}
-
 } // namespace
 
 // ---- ScriptLines ------------------------------------------------------------------------
@@ -235,10 +194,8 @@ TQBDDM::~TQBDDM()
         QBDDM = nullptr;
     // The connection outlives this object's members; its hook must not reach them.
     m_runningStatus = nullptr;
-    if (QBDDB->isConnected()) {
-        if (void *handle = SqliteHandle(*QBDDB); handle && SqliteProgressHandlerSetter())
-            SqliteProgressHandlerSetter()(handle, 0, nullptr, nullptr);
-    }
+    if (QBDDB->isConnected())
+        QBDDB->setProgressHandler({});
 }
 
 void TQBDDM::QBDDMCreate(QObject *)
@@ -255,6 +212,7 @@ void TQBDDM::RunScript(ScriptLines &Lines, const QString &Alias, const QString &
     FPassword = Password;
     QBDDB->close();
     m_runningStatus = &Status;
+    m_sinceFullPass.invalidate();
 
     ScriptReader script(Lines);
     int position = 1;
@@ -347,7 +305,7 @@ bool TQBDDM::RunStatement(const QString &Stmt, QzScrollingStatusDisplay &Status)
 {
     // The pane paints at most once a screen refresh, however many statements pass.
     Status.Repaint();
-    Application::ProcessMessages();
+    PassMessages();
     if (!QBDDB->isConnected() && !Connect(FAlias, FUser, FPassword, Status))
         return false;
     if (!QBDDB->inTransaction())
@@ -384,10 +342,26 @@ void TQBDDM::RollbackPending()
         QBDDB->rollback();
 }
 
+void TQBDDM::PassMessages()
+{
+    // A full pass asks the system for input, sockets and timers, which costs several times a
+    // short statement. What the program posts to itself (a queued call, an edit's
+    // notifications, a repaint request) is delivered on every pass all the same; the system
+    // is asked once a millisecond, which no user can tell from every statement.
+    if (!m_sinceFullPass.isValid() || m_sinceFullPass.hasExpired(FullPassIntervalMs)) {
+        Application::ProcessMessages();
+        m_sinceFullPass.start();
+    } else {
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
 void TQBDDM::InstallProgressHandler()
 {
-    const ProgressHandlerSetter setter = SqliteProgressHandlerSetter();
-    void *handle = SqliteHandle(*QBDDB);
-    if (setter && handle)
-        setter(handle, ProgressInstructions, RepaintDuringStatement, &m_runningStatus);
+    QBDDB->setProgressHandler([this] {
+        // Only a repaint: the message loop must not run inside the engine, and the pane's
+        // own clock keeps this to once a screen refresh.
+        if (m_runningStatus)
+            m_runningStatus->Repaint();
+    });
 }

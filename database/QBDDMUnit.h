@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -122,12 +123,17 @@ public:
 
 private:
     void InstallProgressHandler();
+    // The message loop's pass before a statement.
+    void PassMessages();
+
+    static constexpr qint64 FullPassIntervalMs = 1;
 
     QString FAlias;
     QString FUser;
     QString FPassword;
     // The pane of the run in progress, repainted while a long statement runs.
     QPointer<QzScrollingStatusDisplay> m_runningStatus;
+    QElapsedTimer m_sinceFullPass;
 };
 
 // The one execution module of the program; the program entry creates it.

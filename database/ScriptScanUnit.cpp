@@ -3,6 +3,8 @@
 #include "QzExceptionUnit.h"
 #include "QzUtilsUnit.h"
 
+#include <array>
+
 namespace {
 
 // The character at a 1-based position, or a zero character outside the text.
@@ -15,29 +17,27 @@ const QChar Quote = u'\'';
 const QChar DoubleQuote = u'"';
 const QChar Dollar = u'$';
 
-bool isBlankChar(QChar c)
-{
-    return c.unicode() <= 32;
-}
-
 // The characters of an unquoted word as both engines read names and keywords: ASCII letters,
 // digits, "_", "$" (PostgreSQL allows it after the first character) and anything beyond ASCII.
+// Looked up in a table: the cutting asks it of nearly every character of a script.
+constexpr std::array<bool, 128> AsciiWordChars = [] {
+    std::array<bool, 128> chars {};
+    for (int c = 0; c < 128; ++c)
+        chars[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    return chars;
+}();
+
 bool isWordChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-        || u == u'_' || u == u'$' || u >= 0x80;
+    return u >= 0x80 || AsciiWordChars[u];
 }
 
 // A dollar-quote tag may not begin with a digit: "$1" is a parameter.
 bool isTagStartChar(QChar c)
 {
     return isWordChar(c) && c != Dollar && !(c.unicode() >= u'0' && c.unicode() <= u'9');
-}
-
-bool isLineCommentStart(const QString &text, int pos)
-{
-    return charAt(text, pos) == u'-' && charAt(text, pos + 1) == u'-';
 }
 
 // The last position of a "--" comment at Pos: the character before the line break that ends
@@ -53,13 +53,18 @@ int lineCommentEnd(const QString &text, int pos)
 
 // Moves Pos onto the next Quote after it; false, with Pos where it was, when there is none.
 // A doubled quote needs no rule of its own: it closes the text and opens the next at once.
+// Quoted text is short as a rule, and a plain loop beats a search made for long text.
 bool skipTo(const QString &text, QChar quote, int &pos)
 {
-    const qsizetype close = text.indexOf(quote, pos);
-    if (close < 0)
-        return false;
-    pos = int(close) + 1;
-    return true;
+    const char16_t *const data = QStringView(text).utf16();
+    const int length = int(text.size());
+    for (int p = pos; p < length; ++p) {
+        if (data[p] == quote.unicode()) {
+            pos = p + 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 // The length of the dollar-quote delimiter ("$$", "$tag$") that starts at Pos, or 0 when the
@@ -189,61 +194,76 @@ bool SkipQuotedText(const QString &text, int &pos)
 
 bool SkipComment(const QString &text, int &pos)
 {
-    const int length = int(text.size());
     // The "*" of the opening marker never closes the comment: "/*/" is still open.
-    for (int p = pos + 2; p < length; ++p) {
-        if (IsCommentEnd(text, p)) {
-            pos = p + 1;
-            return true;
-        }
-    }
-    return false;
+    const qsizetype close = pos + 1 < text.size() ? text.indexOf(u"*/", pos + 1) : -1;
+    if (close < 0)
+        return false;
+    pos = int(close) + 2;
+    return true;
 }
 
 bool NextStatement(const QString &text, int from, QString &stmt, int &endPos)
 {
     Precondition(from > 0, QStringLiteral("Bad start value"));
     stmt.clear();
+    // Read through a pointer: a script is megabytes long, and this loop sees every character
+    // of it once.
+    const char16_t *const data = QStringView(text).utf16();
     const int length = int(text.size());
     Cutting state = Cutting::Start;
-    for (int pos = from; pos <= length; ++pos) {
-        const QChar c = text.at(pos - 1);
-        if (isBlankChar(c))
+    for (int i = from - 1; i < length; ++i) {
+        const char16_t c = data[i];
+        if (c <= 32)
             continue;
-        if (c == u';') {
+        switch (c) {
+        case u';':
             if (state == Cutting::Body || state == Cutting::BodySemi) {
                 state = Cutting::BodySemi;
                 continue;
             }
-            endPos = pos;
-            stmt = text.mid(from - 1, pos - from + 1);
+            endPos = i + 1;
+            stmt = text.mid(from - 1, i - from + 2);
             return true;
-        }
-        if (c == u'/' && pos + 1 < length && text.at(pos) == u'*') {
-            if (!SkipComment(text, pos))
-                throw QzException(QStringLiteral("Comments not terminated correctly"));
-            continue;
-        }
-        if (isLineCommentStart(text, pos)) {
-            pos = lineCommentEnd(text, pos);
-            continue;
-        }
-        switch (skipQuoted(text, pos)) {
-        case Quoted::Unclosed:
-            throw QzException(QStringLiteral("Quotes not terminated correctly"));
-        case Quoted::Closed:
-            state = afterOther(state);
-            continue;
-        case Quoted::None:
+        case u'/':
+            // A "/*" whose "*" ends the text opens nothing here; stripping refuses it.
+            if (i + 2 < length && data[i + 1] == u'*') {
+                int pos = i + 1;
+                if (!SkipComment(text, pos))
+                    throw QzException(QStringLiteral("Comments not terminated correctly"));
+                i = pos - 1;
+                continue;
+            }
+            break;
+        case u'-':
+            if (i + 1 < length && data[i + 1] == u'-') {
+                i = lineCommentEnd(text, i + 1) - 1;
+                continue;
+            }
+            break;
+        case u'\'':
+        case u'"':
+        case u'$': {
+            int pos = i + 1;
+            const Quoted quoted = skipQuoted(text, pos);
+            if (quoted == Quoted::Unclosed)
+                throw QzException(QStringLiteral("Quotes not terminated correctly"));
+            if (quoted == Quoted::Closed) {
+                state = afterOther(state);
+                i = pos - 1;
+                continue;
+            }
             break;
         }
-        if (isWordChar(c)) {
-            const int end = wordEnd(text, pos);
+        default:
+            break;
+        }
+        if (isWordChar(QChar(c))) {
+            const int end = wordEnd(text, i + 1);
             // Only the first words and those right after a ";" of a trigger's body decide
             // anything; the others are passed over without a look.
             if (state != Cutting::Plain && state != Cutting::Body)
-                state = afterWord(state, QStringView(text).mid(pos - 1, end - pos + 1));
-            pos = end;
+                state = afterWord(state, QStringView(text).mid(i, end - i));
+            i = end - 1;
             continue;
         }
         state = afterOther(state);
@@ -256,65 +276,92 @@ bool NextStatement(const QString &text, int from, QString &stmt, int &endPos)
 
 QString StripComments(const QString &stmt)
 {
+    const char16_t *const data = QStringView(stmt).utf16();
+    const qsizetype length = stmt.size();
+    const auto next = [&](qsizetype i) {
+        return i + 1 < length ? data[i + 1] : u'\0';
+    };
+    // Filled from the first comment on: most statements hold none, and they are handed back
+    // as they are, without a copy.
     QString result;
-    result.reserve(stmt.size());
-    const int length = int(stmt.size());
-    bool inComment = false;
+    bool stripped = false;
     // The text outside comments is copied a stretch at a time, from here to where the next
     // comment begins.
-    int copyFrom = 1;
-    auto copyUpTo = [&](int pos) {
-        result.append(QStringView(stmt).mid(copyFrom - 1, pos - copyFrom));
+    qsizetype copyFrom = 0;
+    const auto copyUpTo = [&](qsizetype end) {
+        if (!stripped) {
+            result.reserve(length);
+            stripped = true;
+        }
+        result.append(QStringView(data + copyFrom, end - copyFrom));
     };
-    int pos = 1;
-    while (pos <= length) {
-        if (inComment) {
-            if (IsCommentStart(stmt, pos))
-                throw QzException(QStringLiteral("Nested comments not allowed"));
-            if (IsCommentEnd(stmt, pos)) {
-                inComment = false;
-                pos += 2;
-                copyFrom = pos;
-            } else {
-                ++pos;
+    qsizetype i = 0;
+    while (i < length) {
+        const char16_t c = data[i];
+        switch (c) {
+        case u'*':
+            if (next(i) == u'/')
+                throw QzException(QStringLiteral("Unexpected comment terminator"));
+            ++i;
+            continue;
+        case u'/':
+            if (next(i) == u'*') {
+                copyUpTo(i);
+                qsizetype p = i + 2;
+                for (;; ++p) {
+                    if (p >= length)
+                        throw QzException(QStringLiteral("Unterminated comment"));
+                    if (data[p] == u'/' && next(p) == u'*')
+                        throw QzException(QStringLiteral("Nested comments not allowed"));
+                    if (data[p] == u'*' && next(p) == u'/')
+                        break;
+                }
+                i = p + 2;
+                copyFrom = i;
+                continue;
             }
+            ++i;
             continue;
-        }
-        if (IsCommentEnd(stmt, pos))
-            throw QzException(QStringLiteral("Unexpected comment terminator"));
-        if (IsCommentStart(stmt, pos)) {
-            copyUpTo(pos);
-            inComment = true;
-            pos += 2;
+        case u'-':
+            if (next(i) == u'-') {
+                // The line break that ends the comment stays: it may be all that parts two
+                // words.
+                copyUpTo(i);
+                qsizetype p = i + 2;
+                while (p < length && data[p] != u'\n' && data[p] != u'\r')
+                    ++p;
+                i = p;
+                copyFrom = i;
+                continue;
+            }
+            ++i;
             continue;
-        }
-        if (isLineCommentStart(stmt, pos)) {
-            // The line break that ends the comment stays: it may be all that parts two words.
-            copyUpTo(pos);
-            pos = lineCommentEnd(stmt, pos) + 1;
-            copyFrom = pos;
-            continue;
-        }
-        // Quoted text is data or a name: comment markers in it must reach the database
-        // unchanged. An unclosed one runs to the end; the cutting has refused it already.
-        const int quoteStart = pos;
-        switch (skipQuoted(stmt, pos)) {
-        case Quoted::Unclosed:
-            pos = length + 1;
-            continue;
-        case Quoted::Closed:
-            ++pos;
-            continue;
-        case Quoted::None:
+        case u'\'':
+        case u'"':
+        case u'$': {
+            // Quoted text is data or a name: comment markers in it must reach the database
+            // unchanged. An unclosed one runs to the end; the cutting has refused it already.
+            int pos = int(i) + 1;
+            const Quoted quoted = skipQuoted(stmt, pos);
+            if (quoted == Quoted::Unclosed) {
+                i = length;
+                continue;
+            }
+            if (quoted == Quoted::Closed) {
+                i = pos;
+                continue;
+            }
             break;
         }
-        pos = quoteStart;
+        default:
+            break;
+        }
         // A word as a whole, so that a "$" inside a name opens no dollar quote.
-        pos = isWordChar(stmt.at(pos - 1)) ? wordEnd(stmt, pos) + 1 : pos + 1;
+        i = isWordChar(QChar(c)) ? wordEnd(stmt, int(i) + 1) : i + 1;
     }
-    if (inComment)
-        throw QzException(QStringLiteral("Unterminated comment"));
-    copyUpTo(pos);
+    if (!stripped)
+        return stmt;
+    copyUpTo(length);
     return result;
 }
 
@@ -328,8 +375,7 @@ bool IsConnectStatement(const QString &stmt)
     return FirstWordIs(stmt, QStringLiteral("CONNECT"));
 }
 
-void ParseConnectStatement(const QString &stmt, QString &database, QString &user,
-                           QString &password)
+void ParseConnectStatement(const QString &stmt, QString &database, QString &user, QString &password)
 {
     database = Unquote(GetWord(stmt, 1));
     user = Unquote(GetWord(stmt, 3));

@@ -130,8 +130,9 @@ bool WriteTextFile(const QString &fileName, const QString &modelText, TextFileFo
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // An unfinished QSaveFile removes its temporary file and leaves the target alone.
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // An unfinished QSaveFile removes its temporary file and leaves the target alone. The
+    // flush comes first because commit() does not report a failed write of its buffer.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         return false;
     format.encoding = encoding;
     format.bytes = bytes;

@@ -67,7 +67,9 @@ void saveLines(const QString &fileName, const QStringList &lines)
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // commit() does not report a failed write of its buffer; the flush does.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || !file.commit())
         RaiseErrorFmt<QzMessageTranslatorError>(QStringLiteral("Cannot create file %s"),
                                                 {fileName});
 }

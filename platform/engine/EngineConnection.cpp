@@ -7,9 +7,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 namespace {
+
+// About a tenth of a millisecond of SQLite's work between two calls of a progress handler.
+constexpr int ProgressInstructions = 10000;
 
 // SQLite waits this long for a lock another connection holds before it gives up.
 constexpr int SqliteBusyTimeoutMs = 5000;
@@ -34,6 +40,19 @@ QString sqlitePath(const EngineAlias &alias)
         return path;
     // A relative path belongs to the alias file, not to whatever folder the program runs in.
     return QFileInfo(alias.fileName).absoluteDir().absoluteFilePath(path);
+}
+
+// SQLite counts every allocation under one process-wide lock, for statistics of its memory
+// use that nothing here reads; a statement spends a quarter of its time on it. The count can
+// only be turned off before SQLite's first use, which is at the first connection as a rule;
+// where something used it before, it stays on.
+void stopSqliteMemoryStatistics()
+{
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(once);
 }
 
 void removeConnection(const QString &name)
@@ -260,15 +279,21 @@ std::unique_ptr<EngineConnection> EngineConnection::open(const QString &aliasNam
         raiseEngineError(EngineStatus::UnknownAlias,
                          QStringLiteral("Unknown alias: %1").arg(aliasName.trimmed()));
     checkOpenable(*alias, driverType);
+    if (alias->driverType() == EngineDriverType::SQLite)
+        stopSqliteMemoryStatistics();
 
     std::unique_ptr<EngineConnection> connection(
         new EngineConnection(*alias, nextConnectionName(), access));
     QSqlDatabase database = QSqlDatabase::addDatabase(qtDriverName(alias->driverType()),
                                                       connection->m_connectionName);
-    if (alias->driverType() == EngineDriverType::SQLite)
+    if (alias->driverType() == EngineDriverType::SQLite) {
         openSqlite(database, *alias, access);
-    else
+        const QVariant handle = database.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            connection->m_sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    } else {
         openPostgres(database, *alias, userName, password);
+    }
     return connection;
 }
 
@@ -280,6 +305,8 @@ EngineConnection::EngineConnection(EngineAlias alias, QString connectionName, Ac
 
 EngineConnection::~EngineConnection()
 {
+    if (m_sqlite)
+        sqlite3_progress_handler(m_sqlite, 0, nullptr, nullptr);
     removeConnection(m_connectionName);
 }
 
@@ -303,6 +330,58 @@ QSqlQuery EngineConnection::run(const QString &sql, const QVariantList &values,
         raiseEngineError(failureStatus,
                          engineErrorText(query.lastError(), engineStatusText(failureStatus)));
     return query;
+}
+
+int EngineConnection::executeNative(const QString &sql) const
+{
+    // The texts of a failure are those Qt's driver would have given, read the same way.
+    const auto fail = [this](const QString &driverText) {
+        const QSqlError error(driverText, QString::fromUtf8(sqlite3_errmsg(m_sqlite)),
+                              QSqlError::StatementError);
+        QString message = engineErrorText(error, QString());
+        if (message.isEmpty())
+            message = QStringLiteral("The SQL statement is empty");
+        raiseEngineError(EngineStatus::StatementFailed, message);
+    };
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_sqlite, text.constData(), int(text.size()), &statement, &tail)
+        != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail(QString());
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(statement, sqlite3_finalize);
+    const char *end = text.constData() + text.size();
+    if (tail && tail < end && !QString::fromUtf8(tail, end - tail).trimmed().isEmpty())
+        fail(QStringLiteral("Unable to execute multiple statements at a time"));
+    if (!statement)
+        raiseEngineError(EngineStatus::StatementFailed,
+                         QStringLiteral("The SQL statement is empty"));
+    const int stepped = sqlite3_step(statement);
+    if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) {
+        sqlite3_reset(statement);
+        fail(QString());
+    }
+    return sqlite3_changes(m_sqlite);
+}
+
+void EngineConnection::setProgressHandler(std::function<void()> handler)
+{
+    if (!m_sqlite)
+        return;
+    m_progress = std::move(handler);
+    if (!m_progress) {
+        sqlite3_progress_handler(m_sqlite, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        m_sqlite, ProgressInstructions,
+        [](void *context) {
+            static_cast<const EngineConnection *>(context)->m_progress();
+            return 0;
+        },
+        this);
 }
 
 QString engineErrorText(const QSqlError &error, const QString &fallback)

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QSqlError;
+struct sqlite3;
 
 // One open connection to the database of an alias, over Qt SQL: QSQLITE for SQLite aliases,
 // QPSQL for PostgreSQL ones. It is what an engine handle and a database component hold.
@@ -40,12 +42,28 @@ public:
     // EDBEngineError with failureStatus and the database's message when it fails.
     QSqlQuery run(const QString &sql, const QVariantList &values, quint16 failureStatus) const;
 
+    // True for an SQLite connection, whose statements executeNative can run.
+    bool hasNativeInterface() const { return m_sqlite != nullptr; }
+    // Runs one statement on the SQLite connection through SQLite's own interface rather than
+    // Qt's, which costs several times SQLite's own work for a short statement. It behaves as
+    // Qt's driver does: one step (a SELECT's first row is read and dropped), a text of more
+    // than one statement refused, and the same failure texts. Raises EDBEngineError
+    // (StatementFailed); gives the rows it changed.
+    int executeNative(const QString &sql) const;
+    // Called now and then while SQLite works on a statement, about every tenth of a
+    // millisecond; none to stop. It may repaint but must not run the message loop. Does
+    // nothing on PostgreSQL.
+    void setProgressHandler(std::function<void()> handler);
+
 private:
     EngineConnection(EngineAlias alias, QString connectionName, Access access);
 
     EngineAlias m_alias;
     QString m_connectionName;
     Access m_access;
+    // The handle Qt's SQLite driver opened, which it keeps owning; none on PostgreSQL.
+    sqlite3 *m_sqlite = nullptr;
+    std::function<void()> m_progress;
 };
 
 // The database's own message for a Qt SQL error: the primary message first, without the

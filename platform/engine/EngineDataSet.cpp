@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <climits>
 
-#include <dlfcn.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -28,26 +28,18 @@ QString timeText(const QTime &time)
 }
 
 // The declared type of a result column, read from the statement of Qt's SQLite driver:
-// the driver keeps only a guess at a Qt type from it. Found in the SQLite library that the
-// driver has loaded (our own build does not link it); empty where it cannot be read.
+// the driver keeps only a guess at a Qt type from it. Empty where it cannot be read.
 QString sqliteDeclaredType(const QSqlQuery &query, int column)
 {
-    using DeclaredTypeReader = const char *(*)(void *statement, int column);
-    static const DeclaredTypeReader reader = []() -> DeclaredTypeReader {
-        void *library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        if (!library)
-            return nullptr;
-        return reinterpret_cast<DeclaredTypeReader>(dlsym(library, "sqlite3_column_decltype"));
-    }();
-    if (!reader || !query.result())
+    if (!query.result())
         return QString();
     const QVariant handle = query.result()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
         return QString();
-    void *statement = *static_cast<void *const *>(handle.constData());
+    auto *statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
     if (!statement)
         return QString();
-    return QString::fromUtf8(reader(statement, column));
+    return QString::fromUtf8(sqlite3_column_decltype(statement, column));
 }
 
 } // namespace
@@ -373,6 +365,9 @@ int EngineDataSet::executeStatement(const QString &sql)
 {
     close();
     EngineDatabase *database = connectedDatabase();
+    // Nothing to keep from it, so SQLite's own interface does at a fraction of Qt's cost.
+    if (database->engineConnection()->hasNativeInterface())
+        return database->engineConnection()->executeNative(sql);
     const std::unique_ptr<QSqlQuery> query = runStatement(database, sql);
     return query->numRowsAffected();
 }

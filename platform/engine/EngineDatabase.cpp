@@ -181,6 +181,12 @@ void EngineDatabase::rollback()
                                          engineStatusText(EngineStatus::TransactionFailed)));
 }
 
+void EngineDatabase::setProgressHandler(std::function<void()> handler)
+{
+    requireConnected();
+    m_connection->setProgressHandler(std::move(handler));
+}
+
 EngineDriverType EngineDatabase::driverType() const
 {
     requireConnected();

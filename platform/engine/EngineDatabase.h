@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class EngineConnection;
@@ -61,6 +62,9 @@ public:
     QString driverTypeName() const;
     QSqlDatabase connection() const;
     const EngineConnection *engineConnection() const { return m_connection.get(); }
+    // Called now and then while a long statement runs on the open connection, so that a
+    // window can repaint (SQLite only); it lasts as long as the connection. None to stop.
+    void setProgressHandler(std::function<void()> handler);
 
     // The tables and views of the open database whose names match the pattern
     // (EngineCatalog::matchesPattern).

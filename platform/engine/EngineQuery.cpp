@@ -12,7 +12,8 @@ void EngineQuery::setSql(const QStringList &lines)
 
 QString EngineQuery::sqlText() const
 {
-    return m_sql.join(u'\n');
+    // A statement of one line, as most are, is sent as it stands, without a copy.
+    return m_sql.size() == 1 ? m_sql.front() : m_sql.join(u'\n');
 }
 
 void EngineQuery::open()

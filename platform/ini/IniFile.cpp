@@ -12,21 +12,6 @@ namespace {
 
 const QByteArray ByteOrderMark("\xEF\xBB\xBF");
 
-// The line end found between end and next; the lines share these few texts rather than each
-// holding a copy of its own.
-const QByteArray &lineEnding(const QByteArray &bytes, qsizetype end, qsizetype next)
-{
-    static const QByteArray none;
-    static const QByteArray crLf("\r\n");
-    static const QByteArray lf("\n");
-    static const QByteArray cr("\r");
-    if (next - end == 2)
-        return crLf;
-    if (next == end)
-        return none;
-    return bytes.at(end) == '\n' ? lf : cr;
-}
-
 // The profile-file rules count every code up to the space as a blank, control codes included.
 bool isBlank(char c)
 {
@@ -155,7 +140,10 @@ void rewriteFile(const QString &fileName, const std::function<void(IniDocument &
         return;
 
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(after) != after.size() || !file.commit())
+    // QSaveFile buffers small writes, and Qt 6.4's commit() reports success even when writing
+    // that buffer out fails: the flush sees the failure while the old file is still whole.
+    if (!file.open(QIODevice::WriteOnly) || file.write(after) != after.size() || !file.flush()
+        || !file.commit())
         refuseWrite(fileName);
 }
 
@@ -255,22 +243,29 @@ IniDocument::IniDocument(const QByteArray &given)
         qsizetype next = end;
         if (end < size)
             next += (bytes.at(end) == '\r' && end + 1 < size && bytes.at(end + 1) == '\n') ? 2 : 1;
-        const QByteArray &ending = lineEnding(bytes, end, next);
-        if (m_newline.isEmpty())
+        const LineEnd ending = next == end ? LineEnd::None
+            : next - end == 2              ? LineEnd::CrLf
+            : bytes.at(end) == '\n'        ? LineEnd::Lf
+                                           : LineEnd::Cr;
+        if (m_newline == LineEnd::None)
             m_newline = ending;
         m_lines.append(
             makeLine(QByteArray::fromRawData(bytes.constData() + start, end - start), ending));
         start = next;
     }
-    if (m_newline.isEmpty())
-        m_newline = "\n";
+    if (m_newline == LineEnd::None)
+        m_newline = LineEnd::Lf;
 }
 
 QByteArray IniDocument::bytes() const
 {
-    QByteArray result = m_byteOrderMark;
-    for (const Line &line : m_lines)
-        result += line.raw + line.ending;
+    QByteArray result;
+    result.reserve(m_source.size() + 256);
+    result += m_byteOrderMark;
+    for (const Line &line : m_lines) {
+        result += line.raw;
+        result += endingText(line.ending);
+    }
     return result;
 }
 
@@ -458,7 +453,22 @@ void IniDocument::replaceSection(const QString &section, const IniEntries &entri
         insertLine(at++, raw);
 }
 
-IniDocument::Line IniDocument::makeLine(const QByteArray &raw, const QByteArray &ending)
+QByteArrayView IniDocument::endingText(LineEnd ending)
+{
+    switch (ending) {
+    case LineEnd::Lf:
+        return "\n";
+    case LineEnd::CrLf:
+        return "\r\n";
+    case LineEnd::Cr:
+        return "\r";
+    case LineEnd::None:
+        break;
+    }
+    return {};
+}
+
+IniDocument::Line IniDocument::makeLine(const QByteArray &raw, LineEnd ending)
 {
     // Lines are taken apart on their bytes and only the parts are decoded, so that text that is
     // not UTF-8 cannot shift where a name ends or a value begins.
@@ -571,7 +581,7 @@ qsizetype IniDocument::lastKeyLine(qsizetype header) const
 void IniDocument::insertLine(qsizetype at, const QByteArray &raw)
 {
     // A last line without a line end must be ended before another line can follow it.
-    if (at > 0 && m_lines.at(at - 1).ending.isEmpty())
+    if (at > 0 && m_lines.at(at - 1).ending == LineEnd::None)
         m_lines[at - 1].ending = m_newline;
     m_lines.insert(at, makeLine(raw, m_newline));
 }

@@ -21,25 +21,27 @@ public:
 using IniEntry = QPair<QString, QString>; // key, value
 using IniEntries = QList<IniEntry>;
 
+// A section's name and its entries, as a whole load reads them.
 struct IniSection
 {
     QString name;
     IniEntries entries;
 };
 
+class IniDocument;
+
 // A Windows-style profile file: sections begin with "[name]", their lines are
 // "key=value". Section and key names compare without letter case. A missing file or
 // section reads as empty. Every call reads the file anew, so keys that another process
-// wrote meanwhile survive a write, and nothing is cached that could go stale; a load that
-// reads many sections or keys takes the file once through read() and reads the document; a write
-// changes only the lines it must, keeps every other byte (comments, order, line ends, text that is
-// not UTF-8), and replaces the file through a temporary file and a rename, so it is never left
-// half-written. Names given are trimmed like the names in the file; where the file holds a section
-// or a key twice, the first one is read and written. A name or value that would change the file's
-// structure (an empty name, "[", "]" or "=" in a name, a key beginning with ";", a line break
-// anywhere) is refused with EIniFileException and nothing is written.
-class IniDocument;
-
+// wrote meanwhile survive a write and no read is ever served from a stale copy; a load
+// that reads many sections or keys reads the file once through read() and asks the
+// document. A write changes only the lines it must, keeps every other byte (comments,
+// order, line ends, text that is not UTF-8), and replaces the file through a temporary file
+// and a rename, so it is never left half-written. Names given are trimmed like the names in
+// the file; where the file holds a section or a key twice, the first one is read and
+// written. A name or value that would change the file's structure (an empty name, "[", "]"
+// or "=" in a name, a key beginning with ";", a line break anywhere) is refused with
+// EIniFileException and nothing is written.
 class IniFile
 {
 public:
@@ -102,6 +104,7 @@ public:
 
     QByteArray bytes() const;
 
+    // The reads answer as IniFile's of the same names.
     QString readString(const QString &section, const QString &key, const QString &defaultValue,
                        bool *found = nullptr) const;
     QString readWholeString(const QString &section, const QString &key, const QString &defaultValue,
@@ -120,15 +123,17 @@ public:
     void replaceSection(const QString &section, const IniEntries &entries);
 
 private:
-    enum class LineKind { Other, Comment, Section, Key };
+    enum class LineKind : quint8 { Other, Comment, Section, Key };
+    enum class LineEnd : quint8 { None, Lf, CrLf, Cr }; // None: a last line without one
 
+    // Kept small: a file of many sections has many lines.
     struct Line
     {
         QByteArray raw; // the line's bytes without its line end
-        QByteArray ending; // "\r\n", "\n", "\r" or empty for a last line without one
-        LineKind kind = LineKind::Other;
         QString name; // a section's or a key's name, trimmed
         QString value; // a key's value, trimmed
+        LineKind kind = LineKind::Other;
+        LineEnd ending = LineEnd::None;
     };
 
     // Where each section (by its folded name) first stands, and each key of a section: built
@@ -141,7 +146,8 @@ private:
     };
     using KeyIndex = QHash<QString, qsizetype>; // by folded name
 
-    static Line makeLine(const QByteArray &raw, const QByteArray &ending);
+    static Line makeLine(const QByteArray &raw, LineEnd ending);
+    static QByteArrayView endingText(LineEnd ending);
     const Line *findValue(const QString &section, const QString &key) const;
     void indexSections() const;
     const KeyIndex &keyIndex(qsizetype header) const;
@@ -154,10 +160,10 @@ private:
     void insertLine(qsizetype at, const QByteArray &raw);
     void appendSection(const QString &section);
 
-    QByteArray m_source;
+    QByteArray m_source; // the bytes read, which the lines not edited since refer to
     QByteArray m_byteOrderMark;
     QList<Line> m_lines;
-    QByteArray m_newline;
+    LineEnd m_newline = LineEnd::None;
     // Shared between copies: an index is never changed, only replaced.
     mutable std::shared_ptr<const SectionIndex> m_sectionIndex;
     mutable QHash<qsizetype, KeyIndex> m_keyIndexes; // by the section's header line

@@ -304,20 +304,23 @@ int PlainTextEditAdapter::modelOffset(int position) const
 
 QString PlainTextEditAdapter::toModelText(const QString &editorText)
 {
+    // Copied a line at a time: a script is megabytes long.
     QString result;
     result.reserve(editorText.size() + editorText.size() / 16);
-    for (qsizetype i = 0; i < editorText.size(); ++i) {
-        const QChar c = editorText.at(i);
-        if (c == QChar::ParagraphSeparator || c == u'\n') {
-            result += QStringLiteral("\r\n");
-        } else if (c == u'\r') {
-            result += QStringLiteral("\r\n");
-            if (i + 1 < editorText.size() && editorText.at(i + 1) == u'\n')
-                ++i;
-        } else {
-            result += c;
-        }
+    const QChar *const data = editorText.constData();
+    const qsizetype length = editorText.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = data[i];
+        if (c != QChar::ParagraphSeparator && c != u'\n' && c != u'\r')
+            continue;
+        result.append(data + start, i - start);
+        result.append(QLatin1StringView("\r\n"));
+        if (c == u'\r' && i + 1 < length && data[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
     }
+    result.append(data + start, length - start);
     return result;
 }
 
@@ -325,17 +328,19 @@ QString PlainTextEditAdapter::toEditorText(const QString &modelText)
 {
     QString result;
     result.reserve(modelText.size());
-    for (qsizetype i = 0; i < modelText.size(); ++i) {
-        const QChar c = modelText.at(i);
-        if (c == u'\r') {
-            result += u'\n';
-            if (i + 1 < modelText.size() && modelText.at(i + 1) == u'\n')
-                ++i;
-        } else if (c == QChar::ParagraphSeparator) {
-            result += u'\n';
-        } else {
-            result += c;
-        }
+    const QChar *const data = modelText.constData();
+    const qsizetype length = modelText.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = data[i];
+        if (c != u'\r' && c != QChar::ParagraphSeparator)
+            continue;
+        result.append(data + start, i - start);
+        result.append(u'\n');
+        if (c == u'\r' && i + 1 < length && data[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
     }
+    result.append(data + start, length - start);
     return result;
 }

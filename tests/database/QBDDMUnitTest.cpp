@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -522,6 +523,33 @@ TEST(QBDDMSqliteTest, ATriggerIsCreatedWhole)
     EXPECT_EQ(window.shownMessage(), "Script completed successfully");
     EXPECT_EQ(db.scalar("SELECT what FROM audit").toString(), "added; Cy");
     EXPECT_EQ(db.scalar("SELECT balance FROM customers WHERE id = 3").toInt(), 1);
+}
+
+// Posted events reach the loop before every statement; a timer, like input, needs the loop to
+// ask the system, and must still be served while a long script runs.
+TEST(QBDDMSqliteTest, TimersFireWhileALongScriptRuns)
+{
+    EngineTestDatabase db(TestDriver::SQLite);
+    db.execute({"CREATE TABLE numbers (x INTEGER)"});
+    DatabaseTestWindow window;
+    TQBDDM module;
+    QString script;
+    for (int i = 0; i < 20000; ++i)
+        script += QStringLiteral("INSERT INTO numbers VALUES (%1);\r\n").arg(i);
+    ScriptTextLines lines(script);
+    qsizetype firedAfter = -1;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [&] { firedAfter = window.pane->LineCount(); });
+    timer.start();
+    EXPECT_EQ(outcomeOf([&] {
+                  module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(),
+                                   *window.pane);
+              }),
+              "");
+    EXPECT_GE(firedAfter, 0) << "the timer never fired during the run";
+    EXPECT_LT(firedAfter, 20000) << "the timer fired only at the end";
 }
 
 TEST(QBDDMSqliteTest, TextThatIsStillTwoStatementsFailsSayingSo)

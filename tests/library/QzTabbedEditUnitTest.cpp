@@ -646,6 +646,15 @@ TEST_F(TabbedEditorTest, AFailedSaveChangesNothing)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "no temporary file is left";
     EXPECT_TRUE(editor->ActiveEdit()->FChanged);
 
+    // A text small enough to sit in the file's buffer fails only as the buffer goes out.
+    editor->ActiveEdit()->Control().setText(QString(100, u'y'));
+    {
+        const FileSizeLimit limit(50);
+        EXPECT_EQ(errorOf<QzTabbedEditorError>([&] { editor->Save(); }),
+                  "Cannot create file " + name);
+    }
+    EXPECT_EQ(readBytes(name), "original") << "the old file stays whole";
+
     const QString nowhere = path("no/such/folder/x.sql");
     EXPECT_EQ(errorOf<QzTabbedEditorError>([&] { editor->SaveAsFile(nowhere); }),
               "Cannot create file " + nowhere);

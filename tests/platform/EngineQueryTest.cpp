@@ -213,6 +213,52 @@ TEST_P(EngineQueryTest, AStatementWithNoSqlInItFailsAlikeOnBothDrivers)
     }
 }
 
+// Executing takes a shorter way to SQLite than opening a result does; what a statement does
+// and how it fails must not tell the two apart.
+TEST_P(EngineQueryTest, ExecutingFailsWithTheMessagesOfOpening)
+{
+    db->execute({"CREATE TABLE keyed (k INTEGER PRIMARY KEY)", "INSERT INTO keyed VALUES (1)"});
+    const auto outcome = [this](const QString &sql, bool execute) {
+        query.setSql({sql});
+        try {
+            execute ? query.execSQL() : query.open();
+            query.close();
+            return QStringLiteral("ran");
+        } catch (const EDBEngineError &error) {
+            return QStringLiteral("%1: %2").arg(error.errorCode()).arg(error.message());
+        }
+    };
+    const struct
+    {
+        const char *name;
+        const char *sql;
+    } cases[] = {
+        {"no such table", "INSERT INTO nosuch VALUES (1)"},
+        {"syntax", "INSERT INTO keyed VALUS (2)"},
+        {"a message that ends in parentheses", "SELECT count(1, 2) FROM keyed"},
+        {"a key taken", "INSERT INTO keyed VALUES (1)"},
+        {"two statements", "SELECT 1; SELECT 2"},
+        {"a comment after the statement", "SELECT 1; -- done"},
+        {"a select", "SELECT k FROM keyed"},
+        {"blanks after the semicolon", "SELECT 1;  \n "},
+    };
+    for (const auto &c : cases) {
+        const QString opened = outcome(c.sql, false);
+        EXPECT_EQ(outcome(c.sql, true), opened) << c.name;
+    }
+    EXPECT_EQ(outcome("SELECT count(1, 2) FROM keyed", true).contains("()"), false);
+}
+
+TEST_P(EngineQueryTest, ExecutingCountsTheRowsItChanged)
+{
+    query.setSql({"UPDATE customers SET name = name"});
+    query.execSQL();
+    EXPECT_EQ(query.rowsAffected(), 2);
+    query.setSql({"DELETE FROM customers WHERE id < 0"});
+    query.execSQL();
+    EXPECT_EQ(query.rowsAffected(), 0);
+}
+
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(EngineQueryTest);
 
 // NUMERIC values pass through as the server writes them, never through a double.

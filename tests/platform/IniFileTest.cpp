@@ -600,14 +600,19 @@ TEST_F(IniFileTest, FailedWriteLeavesOldFileWhole)
     const QByteArray before = "[Settings]\nTabSize=4\n";
     putFile(path(), before);
     IniFile ini(path());
-    try {
-        const FileSizeLimit limit(4096);
-        ini.writeString("Settings", "Huge", QString(100 * 1024, u'x'));
-        ADD_FAILURE() << "no exception";
-    } catch (const EIniFileException &e) {
-        EXPECT_EQ(e.message(), "Unable to write to " + path());
+    // A large write fails while it is written; a small one only when the file's buffer goes
+    // out at the end.
+    for (const auto &[limitBytes, valueLength] : {std::pair {4096, 100 * 1024}, {50, 100}}) {
+        SCOPED_TRACE(valueLength);
+        try {
+            const FileSizeLimit limit(limitBytes);
+            ini.writeString("Settings", "Huge", QString(valueLength, u'x'));
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniFileException &e) {
+            EXPECT_EQ(e.message(), "Unable to write to " + path());
+        }
+        EXPECT_EQ(fileBytes(path()), before);
     }
-    EXPECT_EQ(fileBytes(path()), before);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"QBK.INI"});
 }
 
