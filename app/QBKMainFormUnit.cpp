@@ -393,6 +393,9 @@ void TQBKMainForm::FormCreate()
     step([this] {
         FKeywordLookup = std::make_unique<SQLKeywordLookup>();
         FKeywordLookup->SetDisplay(KeywordDisplayControl());
+        // Tab, Enter and blank take the candidate through the macro manager.
+        if (FMacroManager)
+            FMacroManager->SetKeywordLookup(FKeywordLookup.get());
     });
     step([this] { ShowDataGrid(); });
     step([this] {

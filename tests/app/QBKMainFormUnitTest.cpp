@@ -7,6 +7,7 @@
 #include "EngineDataSet.h"
 #include "EngineGridModel.h"
 #include "ExecHistoryFormUnit.h"
+#include "MacroManagerUnit.h"
 #include "MemoViewUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
@@ -620,6 +621,21 @@ TEST(KeyHandlingTest, TypingOffersAKeywordAndCtrlQTakesIt)
     EXPECT_EQ(GetKeywordText(), "WHERE");
     QTest::keyClick(bench.edit(), Qt::Key_Left);
     EXPECT_EQ(GetKeywordText(), "");
+}
+
+TEST(KeyHandlingTest, ABlankTabOrEnterTakesTheCandidateWhileCompletionIsOn)
+{
+    Workbench bench;
+    bench.start();
+    ASSERT_TRUE(bench.main->FMacroManager->FCompletionOn);
+    bench.edit()->Control().setText("");
+    QTest::keyClicks(bench.edit(), "t.sel fro");
+    QTest::keyClick(bench.edit(), Qt::Key_Tab);
+    EXPECT_EQ(bench.edit()->Control().text(), "t.SELECT FROM\t");
+
+    bench.main->FMacroManager->FCompletionOn = false;
+    QTest::keyClicks(bench.edit(), "whe ");
+    EXPECT_EQ(bench.edit()->Control().text(), "t.SELECT FROM\twhe ");
 }
 
 } // namespace
