@@ -37,6 +37,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -135,9 +136,17 @@ void TMenuForm::BuildMenus()
                 auto *action = new QAction(QString::fromUtf8(row.caption), this);
                 action->setObjectName(name);
                 action->setCheckable(row.checkable);
-                if (*row.shortcut)
-                    action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut),
-                                                     QKeySequence::PortableText));
+                if (*row.shortcut) {
+                    const QKeySequence key(QString::fromLatin1(row.shortcut),
+                                           QKeySequence::PortableText);
+                    action->setShortcut(key);
+                    if (menuName == QLatin1String("MainMenu")) {
+                        const int combined = key[0].toCombined();
+                        Precondition(!FKeyItems.contains(combined),
+                                     QStringLiteral("Key %1 declared twice").arg(row.shortcut));
+                        FKeyItems.insert(combined, action);
+                    }
+                }
                 if (const auto handler = row.handler) {
                     connect(action, &QAction::triggered, this, [this, handler, action] {
                         RunCommand([&] { (this->*handler)(action); });
@@ -236,17 +245,74 @@ void TMenuForm::ExitMIClick(QObject *)
     Main().ExitApplication();
 }
 
+namespace {
+
+// Whether the item and every menu above it are enabled, as a click through the menus would
+// need them to be. Qt reports a hidden action as disabled: the hidden hot-key menu blocks
+// nothing.
+bool ItemAndMenusEnabled(QAction *Item)
+{
+    for (QAction *action = Item; action;) {
+        if (action != Item && !action->isVisible())
+            return true;
+        if (!action->isEnabled())
+            return false;
+        QAction *above = nullptr;
+        for (QObject *holder : action->associatedObjects()) {
+            if (auto *menu = qobject_cast<QMenu *>(holder)) {
+                above = menu->menuAction();
+                break;
+            }
+        }
+        action = above;
+    }
+    return true;
+}
+
+} // namespace
+
+QAction *TMenuForm::KeyItem(QObject *Watched, const QKeyEvent &Event) const
+{
+    if (!QBKMainForm || !MainMenu || QApplication::activeModalWidget()
+        || QApplication::activePopupWidget())
+        return nullptr;
+    // Dialogs and tool windows are windows of their own and keep their keys.
+    const auto *widget = qobject_cast<QWidget *>(Watched);
+    if (!widget || widget->window() != QBKMainForm)
+        return nullptr;
+    const Qt::KeyboardModifiers modifiers = Event.modifiers() & ~Qt::KeypadModifier;
+    return FKeyItems.value(QKeyCombination(modifiers, Qt::Key(Event.key())).toCombined());
+}
+
 bool TMenuForm::eventFilter(QObject *Watched, QEvent *Event)
 {
-    // Qt asks the focused widget whether it wants the key before it looks the key up among
-    // the enabled shortcuts; that is the moment to bring the states up to date.
-    if (Event->type() == QEvent::ShortcutOverride && QBKMainForm && MainMenu) {
-        const auto *widget = qobject_cast<QWidget *>(Watched);
-        if (widget && widget->window() == QBKMainForm && !QApplication::activeModalWidget()
-            && !QApplication::activePopupWidget())
-            RunCommand([this] { UpdateMenuItems(); });
+    // Qt asks the focused control whether it wants a key (ShortcutOverride) before it looks
+    // the key up among the shortcuts, and an editor claims Ctrl+A, Z, Y, X, C and V there.
+    // Claiming the override here keeps both the control and Qt's shortcut map out; the key
+    // press that follows comes here first and runs the item. The first control that asks
+    // decides, so the parents the event travels to afterwards never see it.
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return QWidget::eventFilter(Watched, Event);
+    auto *key = static_cast<QKeyEvent *>(Event);
+    QAction *item = KeyItem(Watched, *key);
+    if (!item)
+        return QWidget::eventFilter(Watched, Event);
+    // The status pane copies its own lines.
+    QWidget *pane = QBKMainForm->SQLExecStatus;
+    const bool paneKeepsKey = item == Action(QStringLiteral("CopyMI")) && pane
+        && (Watched == pane || pane->isAncestorOf(static_cast<QWidget *>(Watched)));
+    if (type == QEvent::ShortcutOverride) {
+        key->accept();
+        return true;
     }
-    return QWidget::eventFilter(Watched, Event);
+    if (paneKeepsKey)
+        return false;
+    key->accept();
+    RunCommand([this] { UpdateMenuItems(); });
+    if (ItemAndMenusEnabled(item))
+        item->trigger();
+    return true;
 }
 
 // ---- Item states -----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMenuBar>
 #include <QPointer>
 #include <QString>
@@ -9,6 +10,7 @@
 
 class EditControl;
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
 
@@ -111,11 +113,16 @@ public:
     void CloseEditMIClick(QObject *Sender);
 
 protected:
-    // Refreshes the item states before a key of the main window reaches its shortcut, so
-    // that a key acts only when its item is enabled at that moment.
+    // The main window's one key dispatcher: a key of a main-menu item, pressed anywhere in
+    // the main window, goes to its item before the focused control sees it. The states are
+    // refreshed first, the command runs only when the item is enabled at that moment, and
+    // the key is used up either way.
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The main-menu item whose key Event is, when the main window's control Watched is to
+    // leave it to the item; none when the control keeps the key.
+    QAction *KeyItem(QObject *Watched, const QKeyEvent &Event) const;
     // Flips the Boolean setting and shows its new value as the item's check.
     bool ToggleSetting(const QString &Setting, const char *Item);
     // The section and key of the macro selected in the active macro tab; false when none is.
@@ -123,6 +130,8 @@ private:
     void Wrap(const QString &Before, const QString &After);
 
     std::unique_ptr<Ui::TMenuForm> ui;
+    // The main menu's items by their key (QKeyCombination::toCombined).
+    QHash<int, QAction *> FKeyItems;
 };
 
 // The control that holds the keyboard focus in the window the user works in, or none.

@@ -8,16 +8,21 @@
 #include "FindReplaceDialogUnit.h"
 #include "MacroManagerUnit.h"
 #include "MemoViewUnit.h"
+#include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "QzStatusBarUnit.h"
 #include "QzTabbedListUnit.h"
 #include "QzUtilsUnit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QSet>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -352,6 +357,112 @@ TEST(MenuKeysTest, TheHotKeysWorkThoughTheirMenuIsNeverShown)
     EXPECT_EQ(bench.main->ObjectTabs->currentIndex(), 1);
     QTest::keySequence(bench.main->focusWidget(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(bench.main->ObjectTabs->currentIndex(), 0);
+}
+
+// Counts the key presses that reach the control it watches, the modifier keys' own left out.
+class KeyPressCounter : public QObject
+{
+public:
+    explicit KeyPressCounter(QObject *watched) { watched->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt
+                && key != Qt::Key_Meta)
+                ++presses;
+        }
+        return false;
+    }
+};
+
+TEST(MenuKeysTest, AMenuKeyGoesToItsItemWhetherOrNotTheItemIsEnabled)
+{
+    struct Case
+    {
+        const char *name;
+        const char *key;
+        // The script's text, with its selection from start to end.
+        const char *text;
+        int selStart;
+        int selEnd;
+        const char *clipboard;
+        const char *textAfter;
+        const char *statusAfter; // empty: the status bar keeps its default message
+        bool reachesEditor;
+    };
+    const Case cases[] = {
+        {"an enabled item runs", "Ctrl+G", "x", 0, 1, "", "/* x */", "", false},
+        {"cut runs through its item", "Ctrl+X", "ab", 0, 1, "", "b", "", false},
+        {"a hot key, not the editor's select-all", "Ctrl+A", "ab", 0, 0, "", "ab",
+         "Keyword completion is OFF", false},
+        {"a hot key, not the editor's redo", "Ctrl+Y", "one\ntwo", 0, 0, "", "two", "", false},
+        {"execute without a selection is disabled", "Ctrl+E", "select 1", 0, 0, "", "select 1", "",
+         false},
+        {"cut without a selection is disabled", "Ctrl+X", "ab", 1, 1, "", "ab", "", false},
+        {"paste with nothing to paste is disabled", "Ctrl+V", "ab", 1, 1, "", "ab", "", false},
+        {"a key of no item reaches the editor", "Ctrl+End", "ab", 0, 0, "", "ab", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        bench.start();
+        bench.main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(bench.main));
+        QzTabbedEditorEdit *edit = bench.edit();
+        edit->setFocus();
+        edit->setPlainText(QString::fromUtf8(c.text));
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(c.selStart);
+        cursor.setPosition(c.selEnd, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        // The last refresh saw every item enabled: the key must refresh before it acts.
+        for (QAction *item : bench.menus->findChildren<QAction *>())
+            item->setEnabled(true);
+        KeyPressCounter reached(edit);
+
+        QTest::keySequence(edit, QKeySequence(QString::fromLatin1(c.key)));
+        EXPECT_EQ(edit->toPlainText(), QString::fromUtf8(c.textAfter));
+        if (*c.statusAfter)
+            EXPECT_EQ(bench.status(), c.statusAfter);
+        else
+            EXPECT_EQ(bench.status(), "Quillbrook Version 1.2");
+        EXPECT_EQ(reached.presses > 0, c.reachesEditor);
+    }
+}
+
+TEST(MenuKeysTest, OtherControlsOfTheWindowLeaveTheMenuKeysToTheItemsButTheStatusPaneCopies)
+{
+    Workbench bench;
+    bench.start();
+    bench.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bench.main));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    // A list copies its current line on Ctrl+C by itself; the disabled copy item uses the key up.
+    bench.main->DetailList->addItem(QStringLiteral("ID"));
+    bench.main->DetailList->setCurrentRow(0);
+    bench.main->DetailList->setFocus();
+    clipboard->setText(QStringLiteral("before"));
+    QTest::keySequence(bench.main->DetailList, QKeySequence("Ctrl+C"));
+    EXPECT_EQ(clipboard->text(), "before");
+    EXPECT_FALSE(bench.action("CopyMI")->isEnabled());
+
+    bench.main->ShowStatusPane();
+    bench.main->SQLExecStatus->ShowInfo(QStringLiteral("Script done"));
+    bench.main->SQLExecStatus->Flush();
+    bench.main->SQLExecStatus->setFocus();
+    QTest::keySequence(bench.main->SQLExecStatus, QKeySequence("Ctrl+C"));
+    EXPECT_TRUE(clipboard->text().contains("Script done")) << clipboard->text().toStdString();
+
+    // Its other keys are the items' still: Ctrl+S saves the script.
+    bench.dialogs->fileNames = {bench.path("pane.sql")};
+    QTest::keySequence(bench.main->SQLExecStatus, QKeySequence("Ctrl+S"));
+    EXPECT_EQ(bench.tabCaptions(), QStringList({"pane.sql"}));
 }
 
 // ---- A second start hands its request to this running instance ----------------------------
