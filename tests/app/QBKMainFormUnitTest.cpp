@@ -388,8 +388,9 @@ TEST_P(ConnectedWorkbenchTest, AScriptRunsStatementByStatementIntoThePane)
     EXPECT_TRUE(main->SQLExecStatus->isVisible());
     EXPECT_FALSE(main->DataViewGrid->isVisible());
     const QString pane = main->SQLExecStatus->Text();
-    EXPECT_TRUE(pane.contains("insert into orders values (12, 1, 1.5)")) << pane.toStdString();
-    EXPECT_TRUE(pane.contains("update customers set note = 'done' where id = 2"));
+    // Typed with completion on: the blank after a keyword of the test's list takes it.
+    EXPECT_TRUE(pane.contains("INSERT into orders values (12, 1, 1.5)")) << pane.toStdString();
+    EXPECT_TRUE(pane.contains("UPDATE customers set note = 'done' WHERE id = 2"));
     EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM orders").toInt(), 2);
     EXPECT_EQ(bench->database.scalar("SELECT note FROM customers WHERE id = 2").toString(), "done");
     EXPECT_EQ(bench->tabCaptions(), QStringList({"run.sql"}));
@@ -528,7 +529,7 @@ TEST(ScriptCommandsTest, CancelKeepsAModifiedScriptOpenAndUnchanged)
     bench.dialogs->answers = {Button::Cancel};
     bench.action("CloseMI")->trigger();
     EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled1]"}));
-    EXPECT_EQ(bench.edit()->toPlainText(), "select 1");
+    EXPECT_EQ(bench.edit()->toPlainText(), "SELECT 1");
 }
 
 TEST(ScriptCommandsTest, CommandsOnTheActiveScriptDoNothingWithoutOne)
