@@ -29,6 +29,7 @@
 #include "QzTabbedEditUnit.h"
 #include "QzTabbedListUnit.h"
 #include "QzUtilsUnit.h"
+#include "ScriptRunGuardUnit.h"
 #include "UserDialogs.h"
 
 #include <QAction>
@@ -419,6 +420,8 @@ void TMenuForm::ParenthesiseMIClick(QObject *)
 
 void TMenuForm::ExecTextMIClick(QObject *)
 {
+    // The running script has the connection and the result grid to itself.
+    CheckNoScriptRunning();
     QPlainTextEdit *memo = ActiveMemo();
     if (!memo)
         return;

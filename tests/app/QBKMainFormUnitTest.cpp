@@ -12,6 +12,7 @@
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "QzTabbedListUnit.h"
+#include "ScriptRunGuardUnit.h"
 #include "UserDialogs.h"
 #include "database/LoginDialogDriver.h"
 
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QSharedMemory>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -502,6 +504,72 @@ TEST_P(ConnectedWorkbenchTest, AStatementThatRanGoesOnTopOfTheHistory)
     for (int i = 0; i < ExecHistoryForm->HistoryList->count(); ++i)
         shown << ExecHistoryForm->HistoryList->item(i)->text();
     EXPECT_EQ(shown, QStringList({"SELECT ID FROM CUSTOMERS", "select name  from customers"}));
+}
+
+// Each command that would meet the running script, issued from a timer while the script's
+// run lets the message loop run, is refused with the run guard's text; the run goes on to the
+// end undisturbed.
+TEST_P(ConnectedWorkbenchTest, EveryRoadThatWouldMeetARunningScriptIsRefused)
+{
+    struct Road
+    {
+        const char *name;
+        std::function<void()> issue;
+        const char *refusal;
+    };
+    const char *const busy = "A script is already running";
+    const char *const cannotClose = "Cannot close a script while it is running";
+    const QString handedOver = bench->file("handed.sql", "select 1;\n");
+    const Road roads[] = {
+        {"Execute Text",
+         [&] {
+             bench->edit()->selectAll();
+             bench->menus->UpdateMenuItems();
+             bench->action("ExecTextMI")->trigger();
+         },
+         busy},
+        {"Execute Script", [&] { bench->action("ExecScriptMI")->trigger(); }, busy},
+        {"Close", [&] { bench->action("CloseMI")->trigger(); }, cannotClose},
+        {"Close All", [&] { bench->action("CloseAllMI")->trigger(); }, cannotClose},
+        {"Exit", [&] { bench->action("ExitMI")->trigger(); }, cannotClose},
+        {"closing the window", [&] { main->close(); }, cannotClose},
+        {"-X hand-off", [&] { main->HandOffReceived(WM_QBK_EXECUTEFILE, handedOver); }, busy},
+    };
+    connect();
+    bench->database.execute({"CREATE TABLE numbers (x INTEGER)"});
+    const int statements = 5000;
+    QByteArray script;
+    for (int i = 0; i < statements; ++i)
+        script += "INSERT INTO numbers VALUES (" + QByteArray::number(i) + ");\r\n";
+    main->EditTabs->OpenFile(bench->file("long.sql", script));
+    const QStringList tabs = bench->tabCaptions();
+    int runs = 0;
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        bench->database.execute({"DELETE FROM numbers"});
+        bool duringRun = false;
+        QString statusAfter;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            duringRun = ScriptRunGuard::Busy();
+            road.issue();
+            statusAfter = bench->status();
+        });
+        timer.start();
+        bench->action("ExecScriptMI")->trigger();
+        ++runs;
+        ASSERT_TRUE(duringRun) << "the command came after the run";
+        EXPECT_EQ(statusAfter, road.refusal);
+        EXPECT_EQ(bench->status(), "Script completed successfully");
+        EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM numbers").toInt(), statements);
+        EXPECT_EQ(bench->tabCaptions(), tabs);
+        EXPECT_EQ(bench->main->EditTabs->ActiveFileName(), bench->path("long.sql"));
+        EXPECT_EQ(bench->terminated, 0);
+        EXPECT_TRUE(main->isVisible());
+    }
+    EXPECT_EQ(runs, int(std::size(roads)));
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(ConnectedWorkbenchTest);
