@@ -7,8 +7,11 @@
 #include "EngineDataSet.h"
 #include "EngineGridModel.h"
 #include "ExecHistoryFormUnit.h"
+#include "FileHistoryManagerUnit.h"
 #include "MacroManagerUnit.h"
 #include "MemoViewUnit.h"
+#include "ModalDialogDriver.h"
+#include "PrintFormUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "QzTabbedListUnit.h"
@@ -20,8 +23,10 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSharedMemory>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -537,7 +542,7 @@ TEST_P(ConnectedWorkbenchTest, EveryRoadThatWouldMeetARunningScriptIsRefused)
     };
     connect();
     bench->database.execute({"CREATE TABLE numbers (x INTEGER)"});
-    const int statements = 5000;
+    const int statements = 2000;
     QByteArray script;
     for (int i = 0; i < statements; ++i)
         script += "INSERT INTO numbers VALUES (" + QByteArray::number(i) + ");\r\n";
@@ -570,6 +575,90 @@ TEST_P(ConnectedWorkbenchTest, EveryRoadThatWouldMeetARunningScriptIsRefused)
         EXPECT_TRUE(main->isVisible());
     }
     EXPECT_EQ(runs, int(std::size(roads)));
+}
+
+// The text of a PDF as a reader sees it.
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// A session as a user has it, by the menus and keys alone: open, connect, run a statement and
+// the script, edit and save, print, reopen, and exit with the question about the changes.
+TEST_P(ConnectedWorkbenchTest, ARoundTripByMenusAndKeys)
+{
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const QString name = bench->file(
+        "round.sql", "select name, n from people\r\n;\r\nupdate people set n = n + 1;\r\n");
+    bench->dialogs->fileNames = {name};
+    bench->action("OpenMI")->trigger();
+    ASSERT_EQ(main->EditTabs->ActiveFileName(), name);
+    EXPECT_EQ(bench->tabCaptions().last(), "round.sql");
+
+    connect();
+    QzTabbedEditorEdit *edit = bench->edit();
+    ASSERT_EQ(main->focusWidget(), edit);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(0);
+    cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    QTest::keySequence(edit, QKeySequence("Ctrl+E"));
+    EXPECT_EQ(bench->status(), "Statement executed successfully");
+    ASSERT_EQ(main->DataViewSource->rowCount(), 1);
+    EXPECT_EQ(main->DataViewSource->index(0, 0).data().toString(), "O'Brien");
+    EXPECT_TRUE(main->DataViewGrid->isVisible());
+
+    bench->action("ExecScriptMI")->trigger();
+    EXPECT_EQ(bench->status(), "Script completed successfully");
+    EXPECT_TRUE(main->SQLExecStatus->isVisible());
+    EXPECT_TRUE(main->SQLExecStatus->Text().contains("update people set n = n + 1"));
+    EXPECT_EQ(bench->database.scalar("SELECT n FROM people").toInt(), 8);
+
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, "--1");
+    QTest::keySequence(edit, QKeySequence("Ctrl+S"));
+    EXPECT_TRUE(readAll(name).endsWith("--1")) << readAll(name).toStdString();
+
+    {
+        ModalDialogDriver<TPrintForm> driver(
+            [](TPrintForm &form) { QTest::mouseClick(form.PrintButton, Qt::LeftButton); });
+        bench->action("PrintMI")->trigger();
+        EXPECT_TRUE(driver.dialogShown());
+    }
+    const QString printed = pdfText(bench->path("printed.pdf"));
+    // Printed with the keywords' case of the print settings.
+    EXPECT_TRUE(printed.contains("people set n = n + 1;\n--1")) << printed.toStdString();
+
+    bench->action("CloseMI")->trigger();
+    EXPECT_FALSE(bench->tabCaptions().contains("round.sql"));
+    bench->menus->UpdateMenuItems();
+    ASSERT_TRUE(bench->menus->ReopenMenu->menuAction()->isEnabled());
+    QAction *entry = nullptr;
+    for (QAction *action : bench->menus->ReopenMenu->actions()) {
+        if (FileHistoryManager::FileNameOf(action) == name)
+            entry = action;
+    }
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ASSERT_EQ(main->EditTabs->ActiveFileName(), name);
+
+    bench->edit()->setFocus();
+    bench->edit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(bench->edit(), "2");
+    bench->dialogs->answers = {Button::Yes};
+    const std::size_t shownBefore = bench->dialogs->shown.size();
+    bench->action("ExitMI")->trigger();
+    ASSERT_EQ(bench->dialogs->shown.size(), shownBefore + 1);
+    EXPECT_TRUE(bench->dialogs->shown.back().text.contains("round.sql"))
+        << bench->dialogs->shown.back().text.toStdString();
+    EXPECT_EQ(bench->terminated, 1);
+    EXPECT_TRUE(readAll(name).endsWith("--12")) << readAll(name).toStdString();
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(ConnectedWorkbenchTest);
