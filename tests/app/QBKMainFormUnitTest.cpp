@@ -600,7 +600,18 @@ TEST_P(ConnectedWorkbenchTest, ARoundTripByMenusAndKeys)
     ASSERT_EQ(main->EditTabs->ActiveFileName(), name);
     EXPECT_EQ(bench->tabCaptions().last(), "round.sql");
 
-    connect();
+    // The database is picked with the keyboard in the combo box, then logged in to.
+    const int index = main->DatabaseCombo->findText("TESTDB: " + bench->database.driverType());
+    ASSERT_EQ(index, 0) << main->DatabaseCombo->count();
+    {
+        LoginDialogDriver driver(
+            LoginDialogDriver::login(bench->database.user(), bench->database.password()));
+        main->DatabaseCombo->setFocus();
+        QTest::keyClick(main->DatabaseCombo, Qt::Key_Down);
+        EXPECT_TRUE(driver.dialogShown());
+    }
+    ASSERT_TRUE(DatabaseInterface->IsConnected()) << bench->status().toStdString();
+    EXPECT_EQ(main->DatabaseCombo->currentIndex(), index);
     QzTabbedEditorEdit *edit = bench->edit();
     ASSERT_EQ(main->focusWidget(), edit);
     QTextCursor cursor = edit->textCursor();
