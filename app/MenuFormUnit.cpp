@@ -447,6 +447,8 @@ void TMenuForm::ExecTextMIClick(QObject *)
 
 void TMenuForm::ExecScriptClick(QObject *)
 {
+    // Before the pane is emptied: it shows the running script's statements.
+    CheckNoScriptRunning();
     TQBKMainForm &main = Main();
     main.SQLExecStatus->Clear();
     if (Database().ExecuteScript(main.EditTabs, *main.SQLExecStatus))

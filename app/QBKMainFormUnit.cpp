@@ -1026,6 +1026,8 @@ void TQBKMainForm::ExecSQlScriptButtonClick()
 {
     if (!EditTabs->HasActiveEdit())
         return;
+    // Before the pane is emptied: it shows the running script's statements.
+    CheckNoScriptRunning();
     ReportInfo(QStringLiteral("Executing script..."));
     ShowStatusPane();
     SQLExecStatus->Clear();

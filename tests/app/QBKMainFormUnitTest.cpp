@@ -534,6 +534,8 @@ TEST_P(ConnectedWorkbenchTest, EveryRoadThatWouldMeetARunningScriptIsRefused)
          },
          busy},
         {"Execute Script", [&] { bench->action("ExecScriptMI")->trigger(); }, busy},
+        {"the Execute Script button",
+         [&] { QTest::mouseClick(main->ExecSQlScriptButton, Qt::LeftButton); }, busy},
         {"Close", [&] { bench->action("CloseMI")->trigger(); }, cannotClose},
         {"Close All", [&] { bench->action("CloseAllMI")->trigger(); }, cannotClose},
         {"Exit", [&] { bench->action("ExitMI")->trigger(); }, cannotClose},
@@ -568,6 +570,8 @@ TEST_P(ConnectedWorkbenchTest, EveryRoadThatWouldMeetARunningScriptIsRefused)
         ASSERT_TRUE(duringRun) << "the command came after the run";
         EXPECT_EQ(statusAfter, road.refusal);
         EXPECT_EQ(bench->status(), "Script completed successfully");
+        // The pane still holds the run from its first statement.
+        EXPECT_TRUE(main->SQLExecStatus->Text().contains("INSERT INTO numbers VALUES (0)"));
         EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM numbers").toInt(), statements);
         EXPECT_EQ(bench->tabCaptions(), tabs);
         EXPECT_EQ(bench->main->EditTabs->ActiveFileName(), bench->path("long.sql"));
