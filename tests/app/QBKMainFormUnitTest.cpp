@@ -536,6 +536,15 @@ TEST_P(ConnectedWorkbenchTest, EveryRoadThatWouldMeetARunningScriptIsRefused)
         {"Execute Script", [&] { bench->action("ExecScriptMI")->trigger(); }, busy},
         {"the Execute Script button",
          [&] { QTest::mouseClick(main->ExecSQlScriptButton, Qt::LeftButton); }, busy},
+        {"a statement of the history",
+         [&] {
+             ExecHistoryForm->AddStatement(QStringLiteral("select 1"));
+             ExecHistoryForm->HistoryList->setCurrentRow(0);
+             QListWidget *list = ExecHistoryForm->HistoryList;
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                                list->visualItemRect(list->item(0)).center());
+         },
+         busy},
         {"Close", [&] { bench->action("CloseMI")->trigger(); }, cannotClose},
         {"Close All", [&] { bench->action("CloseAllMI")->trigger(); }, cannotClose},
         {"Exit", [&] { bench->action("ExitMI")->trigger(); }, cannotClose},
