@@ -4,6 +4,7 @@
 #include "DatabaseInterfaceUnit.h"
 #include "EngineQuery.h"
 #include "QzUtilsUnit.h"
+#include "ScriptRunGuardUnit.h"
 #include "TextCompare.h"
 
 #include "ui_ExecHistoryForm.h"
@@ -53,6 +54,8 @@ QString TExecHistoryForm::StatementOf(int Row, const QListWidget *List)
 
 void TExecHistoryForm::HistoryListDblClick(QObject *)
 {
+    // The running script has the connection and the result grid to itself.
+    CheckNoScriptRunning();
     ReportInfo(QStringLiteral("Executing statement..."));
     if (ShowDataGrid)
         ShowDataGrid();

@@ -29,6 +29,7 @@
 #include "QzTabbedEditUnit.h"
 #include "QzTabbedListUnit.h"
 #include "QzUtilsUnit.h"
+#include "ScriptRunGuardUnit.h"
 #include "UserDialogs.h"
 
 #include <QAction>
@@ -419,6 +420,8 @@ void TMenuForm::ParenthesiseMIClick(QObject *)
 
 void TMenuForm::ExecTextMIClick(QObject *)
 {
+    // The running script has the connection and the result grid to itself.
+    CheckNoScriptRunning();
     QPlainTextEdit *memo = ActiveMemo();
     if (!memo)
         return;
@@ -444,6 +447,8 @@ void TMenuForm::ExecTextMIClick(QObject *)
 
 void TMenuForm::ExecScriptClick(QObject *)
 {
+    // Before the pane is emptied: it shows the running script's statements.
+    CheckNoScriptRunning();
     TQBKMainForm &main = Main();
     main.SQLExecStatus->Clear();
     if (Database().ExecuteScript(main.EditTabs, *main.SQLExecStatus))

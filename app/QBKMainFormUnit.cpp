@@ -561,6 +561,8 @@ void TQBKMainForm::WMQBKEditFile(const QString &FileName)
 
 void TQBKMainForm::WMQBKExecuteFile(const QString &FileName)
 {
+    // Refused before the file opens: the running script's tab stays the active one.
+    CheckNoScriptRunning();
     OpenHandOffFile(FileName);
     ExecSQlScriptButtonClick();
 }
@@ -599,6 +601,8 @@ void TQBKMainForm::FormCloseQuery(bool &CanClose)
 
 void TQBKMainForm::ExitApplication()
 {
+    // A run of lines held in memory has no tab to refuse its close: ask the guard itself.
+    CheckNoScriptRunningToClose();
     EditTabs->CloseAll();
     if (Terminate)
         Terminate();
@@ -931,6 +935,7 @@ void TQBKMainForm::SaveAllScripts()
 
 void TQBKMainForm::CloseScript()
 {
+    CheckNoScriptRunningToClose();
     if (EditTabs->HasActiveEdit())
         EditTabs->CloseActive();
     if (EditTabs->OpenFiles() == 0) {
@@ -942,6 +947,8 @@ void TQBKMainForm::CloseScript()
 
 void TQBKMainForm::CloseAllScripts()
 {
+    // Refused before the first tab goes, not once the running one's turn comes.
+    CheckNoScriptRunningToClose();
     EditTabs->CloseAll();
     NewScript();
 }
@@ -1019,6 +1026,8 @@ void TQBKMainForm::ExecSQlScriptButtonClick()
 {
     if (!EditTabs->HasActiveEdit())
         return;
+    // Before the pane is emptied: it shows the running script's statements.
+    CheckNoScriptRunning();
     ReportInfo(QStringLiteral("Executing script..."));
     ShowStatusPane();
     SQLExecStatus->Clear();

@@ -41,10 +41,22 @@ void CheckNoScriptRunning()
         ReportError(QStringLiteral("A script is already running"));
 }
 
+namespace {
+
+const char *const CannotClose = "Cannot close a script while it is running";
+
+} // namespace
+
+void CheckNoScriptRunningToClose()
+{
+    if (ScriptRunGuard::Busy())
+        ReportError(QString::fromLatin1(CannotClose));
+}
+
 bool CanCloseScriptEdit(QzTabbedEditorEdit *Edit)
 {
     if (ScriptRunGuard::IsRunning(Edit))
-        ReportError(QStringLiteral("Cannot close a script while it is running"));
+        ReportError(QString::fromLatin1(CannotClose));
     return true;
 }
 

@@ -34,6 +34,12 @@ private:
 // running" and the silent abort.
 void CheckNoScriptRunning();
 
+// What a command that closes scripts or the program does first: while a script runs, the
+// report "Cannot close a script while it is running" and the silent abort. Closing another
+// script than the running one is refused too: the run's message loop must not meet the
+// editor's tabs changing under it, nor the program ending.
+void CheckNoScriptRunningToClose();
+
 // For QzTabbedEditor::CanCloseEdit: an edit whose lines are running is not closed; the
 // refusal is reported as "Cannot close a script while it is running" and the close ends
 // with the silent abort.

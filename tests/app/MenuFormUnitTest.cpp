@@ -15,11 +15,13 @@
 #include "QzUtilsUnit.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSet>
 #include <QTextCursor>
@@ -463,6 +465,27 @@ TEST(MenuKeysTest, OtherControlsOfTheWindowLeaveTheMenuKeysToTheItemsButTheStatu
     bench.dialogs->fileNames = {bench.path("pane.sql")};
     QTest::keySequence(bench.main->SQLExecStatus, QKeySequence("Ctrl+S"));
     EXPECT_EQ(bench.tabCaptions(), QStringList({"pane.sql"}));
+}
+
+TEST(MenuKeysTest, ADialogKeepsItsOwnKeys)
+{
+    Workbench bench;
+    bench.start();
+    QDialog dialog(bench.main);
+    auto *text = new QPlainTextEdit(&dialog);
+    text->setPlainText(QStringLiteral("typed in the dialog"));
+    dialog.setModal(true);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    text->setFocus();
+    // The main window's hot key Ctrl+A would switch the completion; the dialog's editor
+    // selects its text.
+    QTest::keySequence(text, QKeySequence("Ctrl+A"));
+    EXPECT_EQ(text->textCursor().selectedText(), "typed in the dialog");
+    EXPECT_EQ(bench.status(), "Quillbrook Version 1.2");
+    EXPECT_TRUE(bench.main->FMacroManager->FCompletionOn);
+    dialog.reject();
 }
 
 // ---- A second start hands its request to this running instance ----------------------------

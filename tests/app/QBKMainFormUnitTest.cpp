@@ -7,11 +7,15 @@
 #include "EngineDataSet.h"
 #include "EngineGridModel.h"
 #include "ExecHistoryFormUnit.h"
+#include "FileHistoryManagerUnit.h"
 #include "MacroManagerUnit.h"
 #include "MemoViewUnit.h"
+#include "ModalDialogDriver.h"
+#include "PrintFormUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
 #include "QzTabbedListUnit.h"
+#include "ScriptRunGuardUnit.h"
 #include "UserDialogs.h"
 #include "database/LoginDialogDriver.h"
 
@@ -19,8 +23,11 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSharedMemory>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -502,6 +509,171 @@ TEST_P(ConnectedWorkbenchTest, AStatementThatRanGoesOnTopOfTheHistory)
     for (int i = 0; i < ExecHistoryForm->HistoryList->count(); ++i)
         shown << ExecHistoryForm->HistoryList->item(i)->text();
     EXPECT_EQ(shown, QStringList({"SELECT ID FROM CUSTOMERS", "select name  from customers"}));
+}
+
+// Each command that would meet the running script, issued from a timer while the script's
+// run lets the message loop run, is refused with the run guard's text; the run goes on to the
+// end undisturbed.
+TEST_P(ConnectedWorkbenchTest, EveryRoadThatWouldMeetARunningScriptIsRefused)
+{
+    struct Road
+    {
+        const char *name;
+        std::function<void()> issue;
+        const char *refusal;
+    };
+    const char *const busy = "A script is already running";
+    const char *const cannotClose = "Cannot close a script while it is running";
+    const QString handedOver = bench->file("handed.sql", "select 1;\n");
+    const Road roads[] = {
+        {"Execute Text",
+         [&] {
+             bench->edit()->selectAll();
+             bench->menus->UpdateMenuItems();
+             bench->action("ExecTextMI")->trigger();
+         },
+         busy},
+        {"Execute Script", [&] { bench->action("ExecScriptMI")->trigger(); }, busy},
+        {"the Execute Script button",
+         [&] { QTest::mouseClick(main->ExecSQlScriptButton, Qt::LeftButton); }, busy},
+        {"Close", [&] { bench->action("CloseMI")->trigger(); }, cannotClose},
+        {"Close All", [&] { bench->action("CloseAllMI")->trigger(); }, cannotClose},
+        {"Exit", [&] { bench->action("ExitMI")->trigger(); }, cannotClose},
+        {"closing the window", [&] { main->close(); }, cannotClose},
+        {"-X hand-off", [&] { main->HandOffReceived(WM_QBK_EXECUTEFILE, handedOver); }, busy},
+    };
+    connect();
+    bench->database.execute({"CREATE TABLE numbers (x INTEGER)"});
+    const int statements = 2000;
+    QByteArray script;
+    for (int i = 0; i < statements; ++i)
+        script += "INSERT INTO numbers VALUES (" + QByteArray::number(i) + ");\r\n";
+    main->EditTabs->OpenFile(bench->file("long.sql", script));
+    const QStringList tabs = bench->tabCaptions();
+    int runs = 0;
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        bench->database.execute({"DELETE FROM numbers"});
+        bool duringRun = false;
+        QString statusAfter;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            duringRun = ScriptRunGuard::Busy();
+            road.issue();
+            statusAfter = bench->status();
+        });
+        timer.start();
+        bench->action("ExecScriptMI")->trigger();
+        ++runs;
+        ASSERT_TRUE(duringRun) << "the command came after the run";
+        EXPECT_EQ(statusAfter, road.refusal);
+        EXPECT_EQ(bench->status(), "Script completed successfully");
+        // The pane still holds the run from its first statement.
+        EXPECT_TRUE(main->SQLExecStatus->Text().contains("INSERT INTO numbers VALUES (0)"));
+        EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM numbers").toInt(), statements);
+        EXPECT_EQ(bench->tabCaptions(), tabs);
+        EXPECT_EQ(bench->main->EditTabs->ActiveFileName(), bench->path("long.sql"));
+        EXPECT_EQ(bench->terminated, 0);
+        EXPECT_TRUE(main->isVisible());
+    }
+    EXPECT_EQ(runs, int(std::size(roads)));
+}
+
+// The text of a PDF as a reader sees it.
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// A session as a user has it, by the menus and keys alone: open, connect, run a statement and
+// the script, edit and save, print, reopen, and exit with the question about the changes.
+TEST_P(ConnectedWorkbenchTest, ARoundTripByMenusAndKeys)
+{
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const QString name = bench->file(
+        "round.sql", "select name, n from people\r\n;\r\nupdate people set n = n + 1;\r\n");
+    bench->dialogs->fileNames = {name};
+    bench->action("OpenMI")->trigger();
+    ASSERT_EQ(main->EditTabs->ActiveFileName(), name);
+    EXPECT_EQ(bench->tabCaptions().last(), "round.sql");
+
+    // The database is picked with the keyboard in the combo box, then logged in to.
+    const int index = main->DatabaseCombo->findText("TESTDB: " + bench->database.driverType());
+    ASSERT_EQ(index, 0) << main->DatabaseCombo->count();
+    {
+        LoginDialogDriver driver(
+            LoginDialogDriver::login(bench->database.user(), bench->database.password()));
+        main->DatabaseCombo->setFocus();
+        QTest::keyClick(main->DatabaseCombo, Qt::Key_Down);
+        EXPECT_TRUE(driver.dialogShown());
+    }
+    ASSERT_TRUE(DatabaseInterface->IsConnected()) << bench->status().toStdString();
+    EXPECT_EQ(main->DatabaseCombo->currentIndex(), index);
+    QzTabbedEditorEdit *edit = bench->edit();
+    ASSERT_EQ(main->focusWidget(), edit);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(0);
+    cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    QTest::keySequence(edit, QKeySequence("Ctrl+E"));
+    EXPECT_EQ(bench->status(), "Statement executed successfully");
+    ASSERT_EQ(main->DataViewSource->rowCount(), 1);
+    EXPECT_EQ(main->DataViewSource->index(0, 0).data().toString(), "O'Brien");
+    EXPECT_TRUE(main->DataViewGrid->isVisible());
+
+    bench->action("ExecScriptMI")->trigger();
+    EXPECT_EQ(bench->status(), "Script completed successfully");
+    EXPECT_TRUE(main->SQLExecStatus->isVisible());
+    EXPECT_TRUE(main->SQLExecStatus->Text().contains("update people set n = n + 1"));
+    EXPECT_EQ(bench->database.scalar("SELECT n FROM people").toInt(), 8);
+
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, "--1");
+    QTest::keySequence(edit, QKeySequence("Ctrl+S"));
+    EXPECT_TRUE(readAll(name).endsWith("--1")) << readAll(name).toStdString();
+
+    {
+        ModalDialogDriver<TPrintForm> driver(
+            [](TPrintForm &form) { QTest::mouseClick(form.PrintButton, Qt::LeftButton); });
+        bench->action("PrintMI")->trigger();
+        EXPECT_TRUE(driver.dialogShown());
+    }
+    const QString printed = pdfText(bench->path("printed.pdf"));
+    // Printed with the keywords' case of the print settings.
+    EXPECT_TRUE(printed.contains("people set n = n + 1;\n--1")) << printed.toStdString();
+
+    bench->action("CloseMI")->trigger();
+    EXPECT_FALSE(bench->tabCaptions().contains("round.sql"));
+    bench->menus->UpdateMenuItems();
+    ASSERT_TRUE(bench->menus->ReopenMenu->menuAction()->isEnabled());
+    QAction *entry = nullptr;
+    for (QAction *action : bench->menus->ReopenMenu->actions()) {
+        if (FileHistoryManager::FileNameOf(action) == name)
+            entry = action;
+    }
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ASSERT_EQ(main->EditTabs->ActiveFileName(), name);
+
+    bench->edit()->setFocus();
+    bench->edit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(bench->edit(), "2");
+    bench->dialogs->answers = {Button::Yes};
+    const std::size_t shownBefore = bench->dialogs->shown.size();
+    bench->action("ExitMI")->trigger();
+    ASSERT_EQ(bench->dialogs->shown.size(), shownBefore + 1);
+    EXPECT_TRUE(bench->dialogs->shown.back().text.contains("round.sql"))
+        << bench->dialogs->shown.back().text.toStdString();
+    EXPECT_EQ(bench->terminated, 1);
+    EXPECT_TRUE(readAll(name).endsWith("--12")) << readAll(name).toStdString();
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(ConnectedWorkbenchTest);
