@@ -1,6 +1,7 @@
 #include "PrintFormUnit.h"
 
 #include "EditControl.h"
+#include "ModalDialogDriver.h"
 #include "ProgramPrinter.h"
 #include "QzSettingsUnit.h"
 #include "SQLKeywordUnit.h"
@@ -21,14 +22,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
-#include <QTimer>
 
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -649,49 +648,16 @@ const char *const styleSettings[]
     = {"SPKeywords", "SPNames", "SPComments", "SPHeader/Footer", "SPNumbers", "SPStrings"};
 
 // Drives the print dialog the way a user would once PrintScript has it on the screen; a
-// dialog the step leaves open is cancelled by a watchdog and fails the test.
-class PrintDialogDriver
+// dialog the step leaves open is cancelled by a watchdog and fails the test. The form
+// outlives its showing, so the dialog is up only while it is visible.
+class PrintDialogDriver : public ModalDialogDriver<TPrintForm>
 {
 public:
-    using Step = std::function<void(TPrintForm &)>;
-
     explicit PrintDialogDriver(Step step)
-        : m_step(std::move(step))
-    {
-        m_actor.setSingleShot(true);
-        QObject::connect(&m_actor, &QTimer::timeout, [this] {
-            if (!PrintForm || !PrintForm->isVisible()) {
-                if (++m_waits < 1000)
-                    m_actor.start(1);
-                return;
-            }
-            m_shown = true;
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(PrintForm));
-            if (PrintForm)
-                m_step(*PrintForm);
-        });
-        m_watchdog.setSingleShot(true);
-        QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
-            if (PrintForm && PrintForm->isVisible()) {
-                m_leftOpen = true;
-                PrintForm->reject();
-            }
-        });
-        m_actor.start(0);
-        m_watchdog.start(20000);
-    }
-
-    ~PrintDialogDriver() { EXPECT_FALSE(m_leftOpen) << "the print dialog was left open"; }
-
-    bool dialogShown() const { return m_shown; }
-
-private:
-    Step m_step;
-    QTimer m_actor;
-    QTimer m_watchdog;
-    int m_waits = 0;
-    bool m_shown = false;
-    bool m_leftOpen = false;
+        : ModalDialogDriver(
+            [] { return PrintForm && PrintForm->isVisible() ? PrintForm : nullptr; },
+            std::move(step), QStringLiteral("the print dialog"))
+    { }
 };
 
 void typeInto(QLineEdit *edit, const QString &text)

@@ -1,6 +1,7 @@
 #include "GenSQLOptsFormUnit.h"
 
 #include "AuthoringTestFolder.h"
+#include "ModalDialogDriver.h"
 #include "QzExceptionUnit.h"
 
 #include <QApplication>
@@ -11,63 +12,21 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
 // Plays the user of the modal dialog once EditSQLTextOptions has it up; a dialog the step
-// leaves open is cancelled by a watchdog and fails the test.
-class OptionsDialogDriver
+// leaves open is cancelled by a watchdog and fails the test, and so does one that never came.
+class OptionsDialogDriver : public ModalDialogDriver<TGenSQLOptsForm>
 {
 public:
-    using Step = std::function<void(TGenSQLOptsForm &)>;
-
     explicit OptionsDialogDriver(Step step)
-        : m_step(std::move(step))
-    {
-        m_actor.setSingleShot(true);
-        QObject::connect(&m_actor, &QTimer::timeout, [this] {
-            if (!GenSQLOptsForm) {
-                if (++m_waits < 1000)
-                    m_actor.start(1);
-                return;
-            }
-            m_shown = true;
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(GenSQLOptsForm));
-            if (GenSQLOptsForm)
-                m_step(*GenSQLOptsForm);
-        });
-        m_watchdog.setSingleShot(true);
-        QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
-            if (GenSQLOptsForm) {
-                m_leftOpen = true;
-                GenSQLOptsForm->reject();
-            }
-        });
-        m_actor.start(0);
-        m_watchdog.start(20000);
-    }
+        : ModalDialogDriver(GenSQLOptsForm, std::move(step))
+    { }
 
-    ~OptionsDialogDriver()
-    {
-        EXPECT_TRUE(m_shown) << "the dialog never came up";
-        EXPECT_FALSE(m_leftOpen) << "the dialog was left open";
-    }
-
-    OptionsDialogDriver(const OptionsDialogDriver &) = delete;
-    OptionsDialogDriver &operator=(const OptionsDialogDriver &) = delete;
-
-private:
-    Step m_step;
-    QTimer m_actor;
-    QTimer m_watchdog;
-    int m_waits = 0;
-    bool m_shown = false;
-    bool m_leftOpen = false;
+    ~OptionsDialogDriver() { EXPECT_TRUE(dialogShown()) << "the dialog never came up"; }
 };
 
 QStringList previewLines(const TGenSQLOptsForm &form)

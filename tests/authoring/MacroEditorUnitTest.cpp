@@ -1,6 +1,6 @@
 #include "MacroEditorUnit.h"
 
-#include "DialogDriver.h"
+#include "ModalDialogDriver.h"
 #include "QzCodeEditorUnit.h"
 #include "QzStatusBarUnit.h"
 #include "UserDialogs.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using Driver = DialogDriver<TMacroEditorForm>;
+using Driver = ModalDialogDriver<TMacroEditorForm>;
 
 struct EditResult
 {

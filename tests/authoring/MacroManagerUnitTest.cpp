@@ -1,10 +1,10 @@
 #include "MacroManagerUnit.h"
 
 #include "DatabaseInterfaceUnit.h"
-#include "DialogDriver.h"
 #include "EngineTestDatabase.h"
 #include "MacroEditorUnit.h"
 #include "MacroTestBench.h"
+#include "ModalDialogDriver.h"
 #include "ObjectListsUnit.h"
 #include "QzCodeEditorUnit.h"
 #include "QzStringMapUnit.h"
@@ -226,8 +226,8 @@ const QByteArray StartFile = "[Macro.Tabs]\n"
                              "[Abbreviations]\n"
                              "o=Queries:old o\n";
 
-using EditorDriver = DialogDriver<TMacroEditorForm>;
-using RenameDriver = DialogDriver<TRenameMacroForm>;
+using EditorDriver = ModalDialogDriver<TMacroEditorForm>;
+using RenameDriver = ModalDialogDriver<TRenameMacroForm>;
 
 // Runs the macro editor as the Macros menu does and stores what it returns; false when it was
 // cancelled.

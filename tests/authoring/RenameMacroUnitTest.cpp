@@ -1,6 +1,6 @@
 #include "RenameMacroUnit.h"
 
-#include "DialogDriver.h"
+#include "ModalDialogDriver.h"
 #include "QzStatusBarUnit.h"
 
 #include <QLineEdit>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using Driver = DialogDriver<TRenameMacroForm>;
+using Driver = ModalDialogDriver<TRenameMacroForm>;
 
 struct RenameResult
 {
