@@ -81,6 +81,95 @@ TEST(MenuTablesTest, EveryRowBecomesOneNamedCommandOfTheWindow)
     EXPECT_TRUE(execute->actions().contains(bench.action("ExecTextMI")));
 }
 
+// Every item of the menus with its caption and shortcut, as the user sees them: written out
+// here rather than read from the declaration table, so that a changed row shows.
+TEST(MenuTablesTest, EveryItemHasItsCaptionAndShortcut)
+{
+    Workbench bench;
+    bench.start();
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        const char *shortcut;
+    } items[] = {
+        {"File1", "&File", ""},
+        {"NewMI", "&New...", ""},
+        {"OpenMI", "&Open...", ""},
+        {"ReopenMenu", "&Reopen", ""},
+        {"SaveFileMI", "&Save...", "Ctrl+S"},
+        {"SaveAsMI", "Save &As...", ""},
+        {"SaveAllMI", "Sa&ve All", ""},
+        {"CloseMI", "&Close", ""},
+        {"CloseAllMI", "C&lose All", ""},
+        {"PrintMI", "&Print...", ""},
+        {"PrinterSetupMI", "Printer S&etup...", ""},
+        {"ExitMI", "E&xit", ""},
+        {"Edit1", "&Edit", ""},
+        {"UndoMI", "&Undo", "Ctrl+Z"},
+        {"CutMI", "Cu&t", "Ctrl+X"},
+        {"CopyMI", "&Copy", "Ctrl+C"},
+        {"PasteMI", "&Paste", "Ctrl+V"},
+        {"SelectAllMI", "&Select All", ""},
+        {"CommentOutMI", "Comment &Out", "Ctrl+G"},
+        {"ParenthesiseMI", "Pa&renthesise", "Ctrl+B"},
+        {"Find1", "&Search", ""},
+        {"SearchMI", "&Find...", "Ctrl+F"},
+        {"ReplaceMI", "&Replace...", "Ctrl+R"},
+        {"View1", "&View", ""},
+        {"DataViewMI", "&Data", ""},
+        {"HistoryMI", "&History", ""},
+        {"KeywordViewMI", "&Keyword", ""},
+        {"MemoViewMI", "&Memo", ""},
+        {"Macros1", "&Macros", ""},
+        {"NewMacroMI", "&New...", ""},
+        {"EditMacroMI", "&Edit...", ""},
+        {"RenamemacroMI", "&Rename...", ""},
+        {"DeleteMacroMI", "&Delete", ""},
+        {"SQL1", "&Database", ""},
+        {"Execute1", "&Execute", ""},
+        {"ExecTextMI", "&Text", "Ctrl+E"},
+        {"ExecScriptMI", "&Script", ""},
+        {"RefreshMI", "&Refresh", ""},
+        {"DisconnectMI", "&Disconnect", ""},
+        {"Options1", "&Options", ""},
+        {"ConfirmationsMI", "&Confirmations", ""},
+        {"BeepOnErrorMI", "&Beep On Error", ""},
+        {"EditorSettingsMI", "&Editor Settings...", ""},
+        {"SQLTextMI", "&SQL Text...", ""},
+        {"Help1", "&Help", ""},
+        {"HelpContentsMI", "&Contents", ""},
+        {"SQL2", "&SQL", ""},
+        {"AboutMI", "&About...", ""},
+        {"HotKeys1", "HotKeys", ""},
+        {"ObjectsHK", "Objects", "Ctrl+O"},
+        {"DetailHK", "Details", "Ctrl+D"},
+        {"Completion1", "Completion", "Ctrl+Q"},
+        {"CompletionToggleMI", "CompletionToggle", "Ctrl+A"},
+        {"DeleteWordHK", "Delete Word", "Ctrl+T"},
+        {"DeleteLineHK", "Delete Line", "Ctrl+Y"},
+        {"SystemTablesMI", "System Tables", ""},
+        {"ObjectCommasMI", "Commas", ""},
+        {"FieldmenuCommasMI", "&Commas", ""},
+        {"FieldDetailsMI", "Field &Details", ""},
+        {"DetailsSortedMI", "Sor&ted", ""},
+        {"FullQualMI", "Fully &Qualified", ""},
+        {"SavEditMI", "Save", ""},
+        {"EditSaveAsMI", "Save As...", ""},
+        {"CloseEditMI", "Close", ""},
+    };
+    for (const auto &item : items) {
+        SCOPED_TRACE(item.name);
+        const QAction *action = bench.menus->Action(QLatin1String(item.name));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText),
+                  QLatin1String(item.shortcut));
+    }
+    // At start every item is enabled and unchecked but Confirmations, which starts checked.
+    EXPECT_TRUE(bench.action("ConfirmationsMI")->isChecked());
+}
+
 TEST(MenuTablesTest, MacroKeysComeFromTheListLines)
 {
     const struct
