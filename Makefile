@@ -1,6 +1,7 @@
 # The two commands of the README:
 #   make run    installs what is missing, builds and starts Quillbrook
-#   make test   installs what is missing, builds, and runs every test and fuzz target
+#   make test   installs what is missing, checks the format, builds, and runs every test and
+#               fuzz target
 # Other targets: build, bench, fuzz, format, clean.
 
 BUILD      ?= build
@@ -9,7 +10,7 @@ BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
-.PHONY: deps build run test unit-tests fuzz bench format clean
+.PHONY: deps build run test unit-tests fuzz bench format format-check clean
 
 deps:
 	@tools/install-deps.sh
@@ -26,7 +27,7 @@ run: build
 unit-tests: build
 	tools/with-postgres.sh ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 600
 
-test: unit-tests fuzz
+test: format-check unit-tests fuzz
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -42,6 +43,10 @@ bench: deps
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+# Every source file follows .clang-format; a file that does not fails the test command.
+format-check: deps
+	git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -21,7 +21,8 @@
 namespace {
 
 class FuzzRecord : public ::Object
-{};
+{
+};
 
 class Input
 {
@@ -29,7 +30,7 @@ public:
     Input(const uint8_t *data, size_t size)
         : m_data(data)
         , m_size(size)
-    {}
+    { }
 
     bool empty() const { return m_pos >= m_size; }
     uint8_t byte() { return empty() ? 0 : m_data[m_pos++]; }
@@ -174,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             args.emplace_back(QString::fromUtf8(in.bytes(24)));
             break;
         case 16:
-            args.emplace_back(in.byte() & 1 ? Currency{qint64(in.bits64())}
+            args.emplace_back(in.byte() & 1 ? Currency {qint64(in.bits64())}
                                             : Currency::fromDouble(in.real()));
             break;
         default: {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+    cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-multimedia-dev
     libsodium-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     poppler-utils sqlite3 libsqlite3-dev postgresql

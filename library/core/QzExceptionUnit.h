@@ -27,22 +27,22 @@ public:
 };
 
 // Declares an error class of a component, derived directly from QzException.
-#define QZ_DECLARE_ERROR(Name) \
-    class Name : public QzException \
-    { \
-    public: \
-        using QzException::QzException; \
+#define QZ_DECLARE_ERROR(Name)                                                                     \
+    class Name : public QzException                                                                \
+    {                                                                                              \
+    public:                                                                                        \
+        using QzException::QzException;                                                            \
     }
 
 template<class ErrorClass>
-    requires std::derived_from<ErrorClass, QzException>
+requires std::derived_from<ErrorClass, QzException>
 [[noreturn]] void RaiseError(const QString &msg)
 {
     throw ErrorClass(msg);
 }
 
 template<class ErrorClass>
-    requires std::derived_from<ErrorClass, QzException>
+requires std::derived_from<ErrorClass, QzException>
 [[noreturn]] void RaiseErrorFmt(const QString &fmt, const ArgList &args)
 {
     throw ErrorClass(Format(fmt, args));

@@ -78,7 +78,7 @@ QzSetting::QzSetting(const QString &name, const QString &value, bool transient)
     , Value(value)
     , Modified(true)
     , Stored(!transient)
-{}
+{ }
 
 std::unique_ptr<QzSetting> QzSetting::CreateFromIni(const QString &name, const ::IniFile &iniFile,
                                                     const QString &section)

@@ -18,8 +18,7 @@ class QzSetting : public Object
 public:
     QzSetting(const QString &name, const QString &value, bool transient);
     // A setting read from the file: not modified, always stored.
-    static std::unique_ptr<QzSetting> CreateFromIni(const QString &name,
-                                                    const ::IniFile &iniFile,
+    static std::unique_ptr<QzSetting> CreateFromIni(const QString &name, const ::IniFile &iniFile,
                                                     const QString &section);
     // The same from a file already read, for a load that reads many settings of it.
     static std::unique_ptr<QzSetting>

@@ -191,8 +191,8 @@ void EngineDataSet::openPagedStatement(const QString &sql, const QString &countS
 {
     close();
     EngineDatabase *database = connectedDatabase();
-    std::unique_ptr<QSqlQuery> query = runStatement(
-        database, sql + QStringLiteral(" LIMIT %1 OFFSET 0").arg(FetchChunk));
+    std::unique_ptr<QSqlQuery> query
+        = runStatement(database, sql + QStringLiteral(" LIMIT %1 OFFSET 0").arg(FetchChunk));
     const QSqlRecord record = query->record();
     for (int i = 0; i < record.count(); ++i)
         m_fieldNames.append(record.fieldName(i));
@@ -312,8 +312,10 @@ std::vector<QVariantList> EngineDataSet::readPage(int index) const
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const qlonglong offset = qlonglong(index) * FetchChunk;
-    if (!query.exec(m_pagedSql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(FetchChunk).arg(offset))) {
-        m_fetchError = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
+    if (!query.exec(m_pagedSql
+                    + QStringLiteral(" LIMIT %1 OFFSET %2").arg(FetchChunk).arg(offset))) {
+        m_fetchError
+            = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
         return rows;
     }
     const int columns = fieldCount();
@@ -326,7 +328,8 @@ std::vector<QVariantList> EngineDataSet::readPage(int index) const
         rows.push_back(std::move(row));
     }
     if (query.lastError().isValid())
-        m_fetchError = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
+        m_fetchError
+            = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
     return rows;
 }
 

@@ -7,7 +7,7 @@
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
-{}
+{ }
 
 Application::~Application() = default;
 

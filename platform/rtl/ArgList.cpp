@@ -7,91 +7,91 @@ Currency Currency::fromDouble(double value)
 {
     const double scaled = std::round(value * 10000.0);
     if (std::isnan(scaled))
-        return Currency{0};
+        return Currency {0};
     // 2^63 is exact as a double; anything at or beyond it does not fit a qint64.
     constexpr double limit = 9223372036854775808.0;
     if (scaled >= limit)
-        return Currency{std::numeric_limits<qint64>::max()};
+        return Currency {std::numeric_limits<qint64>::max()};
     if (scaled < -limit)
-        return Currency{std::numeric_limits<qint64>::min()};
-    return Currency{qint64(scaled)};
+        return Currency {std::numeric_limits<qint64>::min()};
+    return Currency {qint64(scaled)};
 }
 
 Arg::Arg(Kind kind)
     : m_kind(kind)
-{}
+{ }
 
 Arg::Arg(bool value)
     : m_kind(Kind::Boolean)
     , m_integer(value ? 1 : 0)
-{}
+{ }
 
 Arg::Arg(char value)
     : m_kind(Kind::Char)
     , m_integer(uchar(value))
     , m_text(QChar::fromLatin1(value))
-{}
+{ }
 
 Arg::Arg(char16_t value)
     : m_kind(Kind::WideChar)
     , m_integer(value)
     , m_text(QChar(value))
-{}
+{ }
 
 Arg::Arg(QChar value)
     : m_kind(Kind::Char)
     , m_integer(value.unicode())
     , m_text(value)
-{}
+{ }
 
 Arg::Arg(double value)
     : m_kind(Kind::Extended)
     , m_extended(value)
-{}
+{ }
 
 Arg::Arg(const QString &value)
     : m_kind(Kind::Text)
     , m_text(value)
-{}
+{ }
 
 Arg::Arg(const char *value)
     : m_kind(Kind::ZeroTerminatedText)
     , m_text(value ? QString::fromUtf8(value) : QString())
     , m_pointer(value)
-{}
+{ }
 
 Arg::Arg(const char16_t *value)
     : m_kind(Kind::ZeroTerminatedWideText)
     , m_text(value ? QString::fromUtf16(value) : QString())
     , m_pointer(value)
-{}
+{ }
 
 Arg::Arg(const void *value)
     : m_kind(Kind::Pointer)
     , m_pointer(value)
-{}
+{ }
 
 Arg::Arg(const ::Object *value)
     : m_kind(Kind::Object)
     , m_text(value ? value->className() : QString())
     , m_pointer(value)
-{}
+{ }
 
 Arg::Arg(const QObject *value)
     : m_kind(Kind::Object)
     , m_text(value ? QString::fromLatin1(value->metaObject()->className()) : QString())
     , m_pointer(value)
-{}
+{ }
 
 Arg::Arg(::Currency value)
     : m_kind(Kind::Currency)
     , m_integer(value.scaled)
-{}
+{ }
 
 Arg::Arg(const QVariant &value)
     : m_kind(Kind::Variant)
     , m_variant(value)
-{}
+{ }
 
 Arg Arg::shortText(const QString &value)
 {

@@ -44,20 +44,20 @@ public:
     };
 
     template<std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t>)
-    Arg(T value)
+    requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t>)
+        Arg(T value)
         : m_kind(Kind::Integer)
         , m_integer(qint64(value))
-    {}
+    { }
     Arg(bool value);
-    Arg(char value);     // a character, read as Latin-1
+    Arg(char value); // a character, read as Latin-1
     Arg(char16_t value); // a wide character
-    Arg(QChar value);    // a character (of the Char kind, not WideChar)
+    Arg(QChar value); // a character (of the Char kind, not WideChar)
     Arg(double value);
     Arg(const QString &value);
-    Arg(const char *value);     // zero-terminated text, read as UTF-8; null is empty text
+    Arg(const char *value); // zero-terminated text, read as UTF-8; null is empty text
     Arg(const char16_t *value); // zero-terminated wide text
-    Arg(const void *value);     // pointer
+    Arg(const void *value); // pointer
     // An object reference formats as its class name (Object::className(), or the QObject's
     // meta-object class name), taken when the Arg is made; a null object as empty text.
     Arg(const ::Object *value);
@@ -81,7 +81,7 @@ public:
     // character or wide text, though toText() gives those as empty).
     const QString &text() const { return m_text; }
     const void *pointer() const { return m_pointer; }
-    ::Currency currency() const { return ::Currency{m_integer}; }
+    ::Currency currency() const { return ::Currency {m_integer}; }
     const QVariant &variant() const { return m_variant; }
 
     // The value as text: integers in decimal, Booleans as "True"/"False", a character as

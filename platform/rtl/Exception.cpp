@@ -3,7 +3,7 @@
 Exception::Exception(const QString &message)
     : Message(message)
     , m_utf8(message.toStdString())
-{}
+{ }
 
 Exception::~Exception() = default;
 
@@ -20,7 +20,7 @@ void Exception::setMessage(const QString &message)
 
 EAbort::EAbort()
     : Exception(QStringLiteral("Operation aborted"))
-{}
+{ }
 
 void Abort()
 {
@@ -30,4 +30,4 @@ void Abort()
 EDBEngineError::EDBEngineError(quint16 status, const QString &message)
     : Exception(message)
     , m_status(status)
-{}
+{ }

@@ -115,8 +115,8 @@ void ScriptedUserDialogs::showMessage(const QString &caption, const QString &tex
     shown.push_back({caption, text, icon, Buttons::Ok, QString()});
 }
 
-UserDialogs::Button ScriptedUserDialogs::ask(const QString &caption, const QString &text,
-                                             Icon icon, Buttons buttons)
+UserDialogs::Button ScriptedUserDialogs::ask(const QString &caption, const QString &text, Icon icon,
+                                             Buttons buttons)
 {
     shown.push_back({caption, text, icon, buttons, QString()});
     if (answers.empty())

@@ -28,7 +28,8 @@ public:
     // File dialogs; an empty result means the user cancelled. A save dialog given a default
     // suffix (without its dot) adds it to a chosen name that has none, before it asks about
     // overwriting, so the question is about the file that will be written.
-    virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter)
+        = 0;
     virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter,
                                  const QString &defaultSuffix = QString())
         = 0;
@@ -49,7 +50,8 @@ class QtUserDialogs : public UserDialogs
 public:
     void showMessage(const QString &caption, const QString &text, Icon icon) override;
     Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons) override;
-    QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString openFileName(const QString &caption, const QString &dir,
+                         const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter,
                          const QString &defaultSuffix = QString()) override;
 };
@@ -77,7 +79,8 @@ public:
 
     void showMessage(const QString &caption, const QString &text, Icon icon) override;
     Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons) override;
-    QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString openFileName(const QString &caption, const QString &dir,
+                         const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter,
                          const QString &defaultSuffix = QString()) override;
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-
-
 TEST(QzMessageTranslator, LinesAreMatchedByTrimmedKeyWithoutLetterCaseFirstLineWinning)
 {
     const QString longValue = QString(130, QLatin1Char('v'));

@@ -63,7 +63,6 @@ protected:
     QString previous;
 };
 
-
 } // namespace
 
 TEST_F(SettingsFixture, FirstRunCreatesTheFileAndWritesEveryStoredDefaultInNameOrder)
@@ -77,14 +76,31 @@ TEST_F(SettingsFixture, FirstRunCreatesTheFileAndWritesEveryStoredDefaultInNameO
 
     IniFile ini(iniPath());
     const QStringList keys = ini.readSectionKeys(QStringLiteral("Settings"));
-    const QStringList expected = {
-        "Abbreviations",    "AddCommaToDetail",  "AddCommaToObject",       "AutoIndent",
-        "BeepOnError",      "CRInSQLList",       "DefaultDBPassword",      "DefaultDBUID",
-        "ExternalHelpfile", "FullyQualifiedFieldNames", "KeywordCompletion",
-        "KeywordCompletionDisplay", "PrintFooter", "PrintHeader",         "PrintLineNumbers",
-        "PrintSyntax",      "SPComments",        "SPHeader/Footer",        "SPKeywords",
-        "SPNames",          "SPNumbers",         "SPStrings",              "SQLKeywordCase",
-        "SQLObjectCase",    "TabSize"};
+    const QStringList expected = {"Abbreviations",
+                                  "AddCommaToDetail",
+                                  "AddCommaToObject",
+                                  "AutoIndent",
+                                  "BeepOnError",
+                                  "CRInSQLList",
+                                  "DefaultDBPassword",
+                                  "DefaultDBUID",
+                                  "ExternalHelpfile",
+                                  "FullyQualifiedFieldNames",
+                                  "KeywordCompletion",
+                                  "KeywordCompletionDisplay",
+                                  "PrintFooter",
+                                  "PrintHeader",
+                                  "PrintLineNumbers",
+                                  "PrintSyntax",
+                                  "SPComments",
+                                  "SPHeader/Footer",
+                                  "SPKeywords",
+                                  "SPNames",
+                                  "SPNumbers",
+                                  "SPStrings",
+                                  "SQLKeywordCase",
+                                  "SQLObjectCase",
+                                  "TabSize"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(ini.readString("Settings", "PrintFooter"), "@F  Printed: @D Page @P");
     EXPECT_EQ(ini.readString("Settings", "SPHeader/Footer"), "BI");
@@ -92,8 +108,9 @@ TEST_F(SettingsFixture, FirstRunCreatesTheFileAndWritesEveryStoredDefaultInNameO
 
 TEST_F(SettingsFixture, FileValuesOverrideDefaultsAndKeepTheFilesSpelling)
 {
-    writeAll(iniPath(), "; my settings\r\n[Settings]\r\ntabsize=4\r\nShowDataView=False\r\n"
-                        "   =orphan\r\nMyOwnKey= kept \r\n[Other]\r\nx=1\r\n");
+    writeAll(iniPath(),
+             "; my settings\r\n[Settings]\r\ntabsize=4\r\nShowDataView=False\r\n"
+             "   =orphan\r\nMyOwnKey= kept \r\n[Other]\r\nx=1\r\n");
     InitSettings();
     QzSetting *tab = AppSettings->Get(QStringLiteral("TabSize"));
     EXPECT_EQ(tab->GetInt(), 4);
@@ -110,7 +127,8 @@ TEST_F(SettingsFixture, FileValuesOverrideDefaultsAndKeepTheFilesSpelling)
     SaveSettingsAtExit();
 
     const QByteArray bytes = readAll(iniPath());
-    EXPECT_TRUE(bytes.startsWith("; my settings\r\n[Settings]\r\ntabsize=4\r\nShowDataView=True\r\n"))
+    EXPECT_TRUE(
+        bytes.startsWith("; my settings\r\n[Settings]\r\ntabsize=4\r\nShowDataView=True\r\n"))
         << bytes.constData();
     EXPECT_TRUE(bytes.contains("MyOwnKey= kept \r\n")) << "an unassigned key is not rewritten";
     EXPECT_FALSE(bytes.contains("ShowSystemTables"));
@@ -223,8 +241,8 @@ TEST(QzSetting, ReadsBooleans)
     {
         const char *value;
         bool expected;
-    } cases[] = {{"True", true},   {"  true  ", true}, {"TRUE", true}, {"Yes", false},
-                 {"1", false},     {"", false},        {"False", false}};
+    } cases[] = {{"True", true}, {"  true  ", true}, {"TRUE", true},  {"Yes", false},
+                 {"1", false},   {"", false},        {"False", false}};
     for (const auto &c : cases)
         EXPECT_EQ(QzSetting("B", c.value, false).GetBool(), c.expected) << c.value;
 }

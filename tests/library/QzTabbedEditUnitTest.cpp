@@ -29,7 +29,6 @@ namespace {
 
 using Button = UserDialogs::Button;
 
-
 class TabbedEditorTest : public ::testing::Test
 {
 protected:
@@ -1181,8 +1180,7 @@ TEST_F(TabbedEditorTest, ARunStartedDuringTheSaveQuestionKeepsTheTab)
     struct StartingDialogs : ScriptedUserDialogs
     {
         std::function<void()> whileAsking;
-        Button ask(const QString &caption, const QString &text, Icon icon,
-                   Buttons buttons) override
+        Button ask(const QString &caption, const QString &text, Icon icon, Buttons buttons) override
         {
             whileAsking();
             return ScriptedUserDialogs::ask(caption, text, icon, buttons);
@@ -1195,8 +1193,12 @@ TEST_F(TabbedEditorTest, ARunStartedDuringTheSaveQuestionKeepsTheTab)
     editor->NewEdit(QString());
     type(QStringLiteral("edited"));
     bool running = false;
-    editor->CanCloseEdit = [&](QzTabbedEditorEdit *) { return !running; };
-    asking->whileAsking = [&] { running = true; };
+    editor->CanCloseEdit = [&](QzTabbedEditorEdit *) {
+        return !running;
+    };
+    asking->whileAsking = [&] {
+        running = true;
+    };
     asking->answers = {Button::No};
 
     EXPECT_THROW(editor->CloseActive(), EAbort);

@@ -26,8 +26,6 @@
 
 namespace {
 
-
-
 // The message of the exception of type E that the call raises; fails the test when it
 // raises none or another type.
 template<class E>

@@ -28,7 +28,9 @@ TEST(Application, NotifyDropsTheSilentAbort)
     Application *app = Application::instance();
     ASSERT_NE(app, nullptr);
     int handled = 0;
-    app->OnException = [&](const std::exception &) { ++handled; };
+    app->OnException = [&](const std::exception &) {
+        ++handled;
+    };
     clickThrowing(EAbort());
     app->OnException = nullptr;
     EXPECT_EQ(handled, 0);
@@ -39,7 +41,9 @@ TEST(Application, NotifyHandsOtherErrorsToTheHandler)
 {
     Application *app = Application::instance();
     QString seen;
-    app->OnException = [&](const std::exception &error) { seen = QString::fromUtf8(error.what()); };
+    app->OnException = [&](const std::exception &error) {
+        seen = QString::fromUtf8(error.what());
+    };
     clickThrowing(Exception(QStringLiteral("Disk full")));
     clickThrowing(std::runtime_error("plain failure"));
     app->OnException = nullptr;

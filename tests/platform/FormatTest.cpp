@@ -32,7 +32,8 @@ QString invalidMessage(const QString &fmt)
 }
 
 class SampleRecord : public ::Object
-{};
+{
+};
 
 // --- Format: cases that give a text -------------------------------------------------------
 
@@ -96,8 +97,8 @@ const FormatCase formatCases[] = {
     {"FixedCurrencyRoundsHalfAway", "%f", {money(12.345)}, "12.35"},
     {"FixedCurrencyNegativeRoundsHalfAway", "%f", {money(-12.345)}, "-12.35"},
     {"FixedCurrencyMoreDecimals", "%.6f", {money(12.345)}, "12.345000"},
-    {"FixedCurrencyExtreme", "%f", {Currency{Int64Min}}, "-922337203685477.58"},
-    {"FixedCurrencyRoundsToZero", "%.2f", {Currency{-40}}, "0.00"},
+    {"FixedCurrencyExtreme", "%f", {Currency {Int64Min}}, "-922337203685477.58"},
+    {"FixedCurrencyRoundsToZero", "%.2f", {Currency {-40}}, "0.00"},
     {"FixedNaN", "%f", {std::nan("")}, "NAN"},
     {"FixedInfinity", "[%5f]", {-std::numeric_limits<double>::infinity()}, "[ -INF]"},
     // g
@@ -155,7 +156,8 @@ const FormatCase formatCases[] = {
 };
 
 class FormatCases : public ::testing::TestWithParam<FormatCase>
-{};
+{
+};
 
 TEST_P(FormatCases, GivesText)
 {
@@ -221,7 +223,8 @@ const ErrorCase errorCases[] = {
 };
 
 class FormatErrors : public ::testing::TestWithParam<ErrorCase>
-{};
+{
+};
 
 TEST_P(FormatErrors, RaiseConvertError)
 {
@@ -304,7 +307,7 @@ TEST(ArgToText, NumbersByTheGeneralConversion)
     EXPECT_EQ(Arg(money(12.5)).kind(), Arg::Kind::Currency);
     EXPECT_TEXT(Arg(money(12.5)).toText(), "12.5");
     EXPECT_TEXT(Arg(money(-0.0001)).toText(), "-0.0001");
-    EXPECT_TEXT(Arg(Currency{}).toText(), "0");
+    EXPECT_TEXT(Arg(Currency {}).toText(), "0");
 }
 
 TEST(ArgToText, TextsUnchanged)

@@ -594,7 +594,6 @@ TEST_P(IniRefusedFileTest, ReportsThePath)
 INSTANTIATE_TEST_SUITE_P(IniFile, IniRefusedFileTest, testing::ValuesIn(refusedFileCases),
                          caseName<testing::TestParamInfo<RefusedFileCase>>);
 
-
 TEST_F(IniFileTest, FailedWriteLeavesOldFileWhole)
 {
     const QByteArray before = "[Settings]\nTabSize=4\n";
