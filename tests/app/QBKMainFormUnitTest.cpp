@@ -19,8 +19,10 @@
 #include "UserDialogs.h"
 #include "database/LoginDialogDriver.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -228,6 +230,44 @@ TEST_P(ConnectedWorkbenchTest, PickingADatabaseConnectsAndFillsTheBrowser)
     EXPECT_EQ(entries(main->ViewList()), QStringList({"rich_customers"}));
     EXPECT_TRUE(main->DetailList->count() == 0);
     EXPECT_EQ(main->focusWidget(), bench->edit());
+}
+
+TEST_P(ConnectedWorkbenchTest, TheMenuStatesFollowTheConnectionTheMacrosAndTheWindows)
+{
+    const char *whileConnected[]
+        = {"DisconnectMI", "RefreshMI", "SystemTablesMI", "FieldDetailsMI", "ObjectCommasMI"};
+    const char *withAMacro[] = {"EditMacroMI", "RenamemacroMI", "DeleteMacroMI"};
+    const auto enabled = [&](const char *name) {
+        bench->menus->UpdateMenuItems();
+        return bench->action(name)->isEnabled();
+    };
+    for (const char *name : whileConnected)
+        EXPECT_FALSE(enabled(name)) << name;
+    connect();
+    bench->edit()->setFocus();
+    for (const char *name : whileConnected)
+        EXPECT_TRUE(enabled(name)) << name;
+
+    for (const char *name : withAMacro)
+        EXPECT_FALSE(enabled(name)) << name;
+    main->Macrotabs->ActiveList()->setCurrentRow(0);
+    for (const char *name : withAMacro)
+        EXPECT_TRUE(enabled(name)) << name;
+
+    QGuiApplication::clipboard()->setText("x");
+    EXPECT_TRUE(enabled("PasteMI"));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(enabled("PasteMI"));
+
+    ExecHistoryForm->show();
+    CompletionForm->hide();
+    bench->menus->UpdateMenuItems();
+    EXPECT_TRUE(bench->action("HistoryMI")->isChecked());
+    EXPECT_FALSE(bench->action("KeywordViewMI")->isChecked());
+
+    DatabaseInterface->Disconnect();
+    for (const char *name : whileConnected)
+        EXPECT_FALSE(enabled(name)) << name;
 }
 
 TEST_P(ConnectedWorkbenchTest, AClickOnATableListsItsFieldsAndShowsItsRows)
