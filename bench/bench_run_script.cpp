@@ -318,6 +318,11 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     qputenv("QBK_ALIASES", folder.filePath(QStringLiteral("QBKALIAS.INI")).toUtf8());
 
+    // The machine is shared: how busy it was belongs with the figures.
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", load.readLine().constData());
+
     std::vector<Timing> timings;
     try {
         for (int statements : sizes) {

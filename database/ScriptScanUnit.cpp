@@ -372,7 +372,16 @@ bool FirstWordIs(const QString &text, const QString &name)
 
 bool IsConnectStatement(const QString &stmt)
 {
-    return FirstWordIs(stmt, QStringLiteral("CONNECT"));
+    // Asked of every statement: a first word of any other length is none, and needs no copy.
+    const char16_t *const data = QStringView(stmt).utf16();
+    const qsizetype length = stmt.size();
+    qsizetype start = 0;
+    while (start < length && data[start] <= 32)
+        ++start;
+    qsizetype end = start;
+    while (end < length && data[end] > 32)
+        ++end;
+    return end - start == 7 && FirstWordIs(stmt, QStringLiteral("CONNECT"));
 }
 
 void ParseConnectStatement(const QString &stmt, QString &database, QString &user, QString &password)
