@@ -209,44 +209,46 @@ public:
     Specifier specifier()
     {
         ++m_at; // the "%"
-        Specifier spec;
-        spec.width = number();
+        Specifier directive;
+        directive.width = number();
         if (peek() == u':') {
-            if (!spec.width || *spec.width < 0)
+            if (!directive.width || *directive.width < 0)
                 invalid(m_fmt);
-            m_argPos = size_t(*spec.width);
-            spec.width.reset();
+            m_argPos = size_t(*directive.width);
+            directive.width.reset();
             ++m_at;
         }
-        if (!spec.width) {
+        if (!directive.width) {
             if (peek() == u'-') {
-                spec.left = true;
+                directive.left = true;
                 ++m_at;
             }
-            spec.width = number();
+            directive.width = number();
         }
         if (peek() == u'.') {
             ++m_at;
-            spec.precision = number().value_or(0);
+            directive.precision = number().value_or(0);
         }
-        if (spec.width && (*spec.width > MaxFormatWidth || *spec.width < -MaxFormatWidth))
+        if (directive.width
+            && (*directive.width > MaxFormatWidth || *directive.width < -MaxFormatWidth))
             invalid(m_fmt);
-        if (spec.precision && *spec.precision > MaxFormatWidth)
+        if (directive.precision && *directive.precision > MaxFormatWidth)
             invalid(m_fmt);
-        if (spec.width && *spec.width < 0) { // only from "*": pads on the right, as "-" does
-            spec.left = true;
-            spec.width = -*spec.width;
+        if (directive.width
+            && *directive.width < 0) { // only from "*": pads on the right, as "-" does
+            directive.left = true;
+            directive.width = -*directive.width;
         }
-        if (spec.precision && *spec.precision < 0) // only from "*": as if none were given
-            spec.precision.reset();
+        if (directive.precision && *directive.precision < 0) // only from "*": as if none were given
+            directive.precision.reset();
 
-        spec.type = peek();
-        if (spec.type >= u'A' && spec.type <= u'Z')
-            spec.type = char16_t(spec.type - u'A' + u'a');
-        if (spec.type == 0)
+        directive.type = peek();
+        if (directive.type >= u'A' && directive.type <= u'Z')
+            directive.type = char16_t(directive.type - u'A' + u'a');
+        if (directive.type == 0)
             invalid(m_fmt);
         ++m_at;
-        return spec;
+        return directive;
     }
 
     const Arg &nextArg()
@@ -285,10 +287,10 @@ private:
 };
 
 // "%d", "%u" and "%x" of an Integer argument.
-QString integerText(const Specifier &spec, qint64 value)
+QString integerText(const Specifier &directive, qint64 value)
 {
-    const qint64 digits = spec.precision.value_or(0);
-    switch (spec.type) {
+    const qint64 digits = directive.precision.value_or(0);
+    switch (directive.type) {
     case u'd': {
         QString text = zeroPadded(QString::number(value).remove(QLatin1Char('-')), digits);
         return value < 0 ? QLatin1Char('-') + text : text;
@@ -301,35 +303,36 @@ QString integerText(const Specifier &spec, qint64 value)
 }
 
 // "%e", "%g", "%f", "%n" and "%m" of an Extended or a Currency argument.
-QString numberText(const Specifier &spec, const Arg &arg)
+QString numberText(const Specifier &directive, const Arg &arg)
 {
     const bool currency = arg.kind() == Arg::Kind::Currency;
     const double number = currency ? arg.currency().toDouble() : arg.extended();
-    if (spec.type == u'e' || spec.type == u'g') {
-        const int significant
-            = spec.precision ? int(std::clamp<qint64>(*spec.precision, 1, MaxFloatDigits)) : 15;
-        return spec.type == u'e' ? exponentText(number, significant)
-                                 : generalText(number, significant);
+    if (directive.type == u'e' || directive.type == u'g') {
+        const int significant = directive.precision
+            ? int(std::clamp<qint64>(*directive.precision, 1, MaxFloatDigits))
+            : 15;
+        return directive.type == u'e' ? exponentText(number, significant)
+                                      : generalText(number, significant);
     }
     const int decimals
-        = spec.precision ? int(std::min<qint64>(*spec.precision, MaxFloatDigits)) : 2;
+        = directive.precision ? int(std::min<qint64>(*directive.precision, MaxFloatDigits)) : 2;
     QString text = currency ? fixedCurrencyText(arg.currency().scaled, decimals)
                             : fixedText(number, decimals);
-    if (spec.type == u'f' || specialText(number))
+    if (directive.type == u'f' || specialText(number))
         return text;
     text = withThousands(text);
-    if (spec.type == u'm')
+    if (directive.type == u'm')
         text.insert(text.startsWith(QLatin1Char('-')) ? 1 : 0, QLatin1Char('$'));
     return text;
 }
 
 // "%s": any argument as text, cut at the precision but never between the halves of a
 // surrogate pair.
-QString textOf(const Specifier &spec, const Arg &arg)
+QString textOf(const Specifier &directive, const Arg &arg)
 {
     QString text = arg.toText();
-    if (spec.precision && text.size() > *spec.precision) {
-        qsizetype keep = *spec.precision;
+    if (directive.precision && text.size() > *directive.precision) {
+        qsizetype keep = *directive.precision;
         if (keep > 0 && text.at(keep - 1).isHighSurrogate() && text.at(keep).isLowSurrogate())
             --keep;
         text.truncate(keep);
@@ -339,16 +342,16 @@ QString textOf(const Specifier &spec, const Arg &arg)
 
 // The argument converted as the directive's type asks, or the error when the type does not
 // fit the argument's kind.
-QString converted(const QString &fmt, const Specifier &spec, const Arg &arg)
+QString converted(const QString &fmt, const Specifier &directive, const Arg &arg)
 {
     const Arg::Kind kind = arg.kind();
-    switch (spec.type) {
+    switch (directive.type) {
     case u'd':
     case u'u':
     case u'x':
         if (kind != Arg::Kind::Integer)
             invalid(fmt);
-        return integerText(spec, arg.integer());
+        return integerText(directive, arg.integer());
     case u'e':
     case u'g':
     case u'f':
@@ -356,7 +359,7 @@ QString converted(const QString &fmt, const Specifier &spec, const Arg &arg)
     case u'm':
         if (kind != Arg::Kind::Extended && kind != Arg::Kind::Currency)
             invalid(fmt);
-        return numberText(spec, arg);
+        return numberText(directive, arg);
     case u'p':
         if (kind != Arg::Kind::Pointer)
             invalid(fmt);
@@ -364,19 +367,19 @@ QString converted(const QString &fmt, const Specifier &spec, const Arg &arg)
             .toUpper()
             .rightJustified(2 * sizeof(quint64), QLatin1Char('0'));
     case u's':
-        return textOf(spec, arg);
+        return textOf(directive, arg);
     default:
         invalid(fmt);
     }
 }
 
 // The text padded with blanks to the directive's width, on the left or with "-" on the right.
-QString padded(const QString &text, const Specifier &spec)
+QString padded(const QString &text, const Specifier &directive)
 {
-    if (!spec.width || *spec.width <= text.size())
+    if (!directive.width || *directive.width <= text.size())
         return text;
-    const QString blanks(*spec.width - text.size(), QLatin1Char(' '));
-    return spec.left ? text + blanks : blanks + text;
+    const QString blanks(*directive.width - text.size(), QLatin1Char(' '));
+    return directive.left ? text + blanks : blanks + text;
 }
 
 } // namespace
@@ -396,8 +399,8 @@ QString Format(const QString &fmt, const ArgList &args)
             result += text;
             continue;
         }
-        const Specifier spec = reader.specifier();
-        result += padded(converted(fmt, spec, reader.nextArg()), spec);
+        const Specifier directive = reader.specifier();
+        result += padded(converted(fmt, directive, reader.nextArg()), directive);
     }
     return result;
 }
