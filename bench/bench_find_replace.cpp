@@ -3,6 +3,7 @@
 // matches and no faster, since the text is read once for all of them. Find Next reads the
 // whole text once per press.
 #include "Application.h"
+#include "BenchMain.h"
 #include "EditControl.h"
 #include "FindReplaceUnit.h"
 #include "QzTabbedEditUnit.h"
@@ -77,10 +78,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
     return 0;
 }

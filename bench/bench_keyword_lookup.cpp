@@ -2,6 +2,7 @@
 // reads only the run of word characters before the caret, so the script's length must not
 // show in the figures.
 #include "Application.h"
+#include "BenchMain.h"
 #include "QzSettingsUnit.h"
 #include "QzTabbedEditUnit.h"
 #include "SQLKeywordUnit.h"
@@ -76,11 +77,8 @@ int main(int argc, char **argv)
     SetKeywordFileName(QFileInfo(QStringLiteral(__FILE__))
                            .dir()
                            .filePath(QStringLiteral("../authoring/SQLKWORD.TXT")));
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
     SaveSettingsAtExit();
     return 0;
 }

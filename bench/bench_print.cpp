@@ -2,6 +2,7 @@
 // lines are numbered, and the script mixes keywords, names, numbers, strings and comments.
 // The time should grow with the lines and no faster.
 #include "Application.h"
+#include "BenchMain.h"
 #include "EditControl.h"
 #include "PrintFormUnit.h"
 #include "ProgramPrinter.h"
@@ -181,11 +182,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
     if (secondsByLines.count(10000) && secondsByLines.count(50000)) {
         const Seconds small = secondsByLines[10000];
         const Seconds large = secondsByLines[50000];

@@ -1,6 +1,7 @@
 // The script status pane under the load of a long script: every statement is echoed into
 // it and the message loop runs after each, as the script runner does.
 #include "Application.h"
+#include "BenchMain.h"
 #include "QzScrollingStatusDisplayUnit.h"
 
 #include <benchmark/benchmark.h>
@@ -70,10 +71,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
     return 0;
 }

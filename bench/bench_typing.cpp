@@ -3,6 +3,7 @@
 // then to the keyword lookup, as the main window does. The handlers' own cost is timed apart
 // from the editor's, and must not grow with the length of the script.
 #include "Application.h"
+#include "BenchMain.h"
 #include "CompletionFormUnit.h"
 #include "MacroManagerUnit.h"
 #include "QzSettingsUnit.h"
@@ -209,11 +210,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
     const auto summary = [](const char *what, std::map<int, double> &figures) {
         if (figures.count(1000) && figures.count(100000) && figures[1000] > 0)
             std::printf("%s: %.2f us a key (1,000 lines), %.2f us (100,000 lines), ratio %.2f\n",

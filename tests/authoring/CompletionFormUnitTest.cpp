@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -59,22 +61,21 @@ protected:
             const qsizetype close = keys.indexOf(u'}', i);
             const QString token = keys.mid(i + 1, close - i - 1);
             i = close;
-            if (token == "BS")
-                QTest::keyClick(&edit, Qt::Key_Backspace);
-            else if (token == "Tab")
-                QTest::keyClick(&edit, Qt::Key_Tab);
-            else if (token == "Enter")
-                QTest::keyClick(&edit, Qt::Key_Return);
-            else if (token == "Left")
-                QTest::keyClick(&edit, Qt::Key_Left);
-            else if (token == "Right")
-                QTest::keyClick(&edit, Qt::Key_Right);
-            else if (token == "Home")
-                QTest::keyClick(&edit, Qt::Key_Home);
-            else if (token == "End")
-                QTest::keyClick(&edit, Qt::Key_End);
-            else if (token == "Q")
-                QTest::keyClick(&edit, Qt::Key_Q, Qt::ControlModifier);
+            static const struct
+            {
+                const char *token;
+                Qt::Key key;
+                Qt::KeyboardModifiers modifiers;
+            } namedKeys[] = {
+                {"BS", Qt::Key_Backspace, Qt::NoModifier}, {"Tab", Qt::Key_Tab, Qt::NoModifier},
+                {"Enter", Qt::Key_Return, Qt::NoModifier}, {"Left", Qt::Key_Left, Qt::NoModifier},
+                {"Right", Qt::Key_Right, Qt::NoModifier},  {"Home", Qt::Key_Home, Qt::NoModifier},
+                {"End", Qt::Key_End, Qt::NoModifier},      {"Q", Qt::Key_Q, Qt::ControlModifier},
+            };
+            const auto named = std::find_if(std::begin(namedKeys), std::end(namedKeys),
+                                            [&](const auto &k) { return token == k.token; });
+            if (named != std::end(namedKeys))
+                QTest::keyClick(&edit, named->key, named->modifiers);
             else if (token.startsWith("Click:"))
                 clickAt(token.mid(6).toInt());
             else if (token.startsWith("Insert:"))
