@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <iterator>
@@ -28,6 +30,70 @@ QColor colorFromValue(quint32 value)
 // Room between the viewport's edge and the text, as a text edit leaves.
 constexpr int Margin = 4;
 
+// A scroll bar that is drawn again only when what it shows changes. The pane sets the range
+// and the value at every refresh while a script runs, and over a long script the slider
+// stays on the same pixels for thousands of lines; a style's scroll bar is costly to draw
+// (Fusion's gradients are filled on several threads), and drawing the same picture again
+// made up a third of the pane's refresh.
+class PaneScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+    // Sets the range and the page, and the value to the new maximum when FollowEnd, with one
+    // repaint at most, and none when the slider ends up where it was drawn.
+    void Place(int maximum, int pageStep, bool followEnd)
+    {
+        m_placing = true;
+        setPageStep(pageStep);
+        setRange(0, maximum);
+        if (followEnd)
+            setValue(maximum);
+        m_placing = false;
+        if (CurrentLook() != m_drawn)
+            update();
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (m_placing)
+            return;
+        if ((change != SliderValueChange && change != SliderRangeChange)
+            || CurrentLook() != m_drawn)
+            QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_drawn = CurrentLook();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What the value and the range decide of the picture: where the slider is, and whether
+    // either end has been reached (a style may draw an arrow there as disabled).
+    struct Look
+    {
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        friend bool operator==(const Look &, const Look &) = default;
+    };
+
+    Look CurrentLook() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return Look {style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                             QStyle::SC_ScrollBarSlider, this),
+                     value() == minimum(), value() == maximum()};
+    }
+
+    Look m_drawn;
+    bool m_placing = false;
+};
+
 } // namespace
 
 QzScrollingStatusDisplay::QzScrollingStatusDisplay(QWidget *parent)
@@ -36,6 +102,7 @@ QzScrollingStatusDisplay::QzScrollingStatusDisplay(QWidget *parent)
     , FInfoColor(colorFromValue(0xFF0000))
 {
     setFocusPolicy(Qt::ClickFocus);
+    setVerticalScrollBar(new PaneScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -150,14 +217,11 @@ bool QzScrollingStatusDisplay::CatchUp()
 
 void QzScrollingStatusDisplay::UpdateScrollBar()
 {
-    QScrollBar *bar = verticalScrollBar();
+    auto *bar = static_cast<PaneScrollBar *>(verticalScrollBar());
     const bool atNewest = bar->value() >= bar->maximum();
     const int visible = std::max(1, (viewport()->height() - Margin) / LineHeight());
     const qsizetype last = std::max<qsizetype>(0, LineCount() - visible);
-    bar->setPageStep(visible);
-    bar->setRange(0, int(std::min<qsizetype>(last, std::numeric_limits<int>::max())));
-    if (atNewest)
-        bar->setValue(bar->maximum());
+    bar->Place(int(std::min<qsizetype>(last, std::numeric_limits<int>::max())), visible, atNewest);
 }
 
 void QzScrollingStatusDisplay::RefreshTimerExpired()
@@ -365,15 +429,21 @@ void QzScrollingStatusDisplay::paintEvent(QPaintEvent *)
                 if (a >= b)
                     continue;
                 const QString stretch = kept.text.mid(a, b - a);
-                const int stretchWidth = metrics.horizontalAdvance(stretch);
+                // Laying text out is most of a paint's cost: the width is asked for only
+                // where something is drawn after the stretch or behind it.
+                const bool last = b == kept.text.size() && !breakSelected;
                 if (cut == 1) {
+                    const int stretchWidth = metrics.horizontalAdvance(stretch);
                     painter.fillRect(x, top, stretchWidth, height, colours.highlight());
                     painter.setPen(colours.color(QPalette::HighlightedText));
+                    painter.drawText(x, baseline, stretch);
+                    x += stretchWidth;
                 } else {
                     painter.setPen(m_runs[size_t(r)].color);
+                    painter.drawText(x, baseline, stretch);
+                    if (!last)
+                        x += metrics.horizontalAdvance(stretch);
                 }
-                painter.drawText(x, baseline, stretch);
-                x += stretchWidth;
             }
         }
         if (breakSelected && x < width)

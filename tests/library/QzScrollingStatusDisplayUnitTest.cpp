@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QFontMetrics>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -214,6 +215,72 @@ TEST(QzScrollingStatusDisplay, AFlushBringsTheNewestTextIntoViewAndKeepsTheUsers
     EXPECT_EQ(pane.FirstVisibleLine() + pane.VisibleLineCount(), pane.LineCount())
         << "the newest line is in view";
     EXPECT_EQ(pane.SelectedText(), QStringLiteral("first"));
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// True when the screen shows the scroll bar as it would be drawn now: what the window's
+// backing store holds there against a fresh rendering of the bar.
+bool screenShowsScrollBarAsItIs(QzScrollingStatusDisplay &pane)
+{
+    QApplication::processEvents();
+    QScrollBar *bar = pane.verticalScrollBar();
+    const QPoint at = bar->mapTo(&pane, QPoint(0, 0));
+    const QImage onScreen
+        = pane.screen()
+              ->grabWindow(pane.winId(), at.x(), at.y(), bar->width(), bar->height())
+              .toImage()
+              .convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return !onScreen.isNull() && onScreen == drawn;
+}
+
+TEST(QzScrollingStatusDisplay, TheScrollBarIsDrawnAgainOnlyWhenItsSliderMoves)
+{
+    QzScrollingStatusDisplay pane;
+    pane.resize(300, 120);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    PaintCounter counter(pane.verticalScrollBar());
+    const QScrollBar *bar = pane.verticalScrollBar();
+
+    // Few lines: the slider shrinks and moves with every line, and the screen follows.
+    for (int i = 0; i < 12; ++i) {
+        pane.ShowInfo(QStringLiteral("\r\nline %s"), {i});
+        pane.Flush();
+        EXPECT_TRUE(screenShowsScrollBarAsItIs(pane)) << "after line " << i;
+    }
+    // Many: the slider keeps its pixels for lines at a time, and the bar is not drawn again
+    // for them, while the view still follows the newest line.
+    const int before = counter.paints;
+    for (int i = 0; i < 3000; ++i) {
+        pane.ShowInfo(QStringLiteral("\r\nmore %s"), {i});
+        pane.Flush();
+    }
+    EXPECT_LT(counter.paints - before, 1000);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(pane.FirstVisibleLine() + pane.VisibleLineCount(), pane.LineCount());
+    EXPECT_TRUE(screenShowsScrollBarAsItIs(pane));
+
+    // Scrolled to the top by the user, the slider moves there on the screen too.
+    pane.setFocus();
+    QTest::keyClick(&pane, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(screenShowsScrollBarAsItIs(pane));
 }
 
 TEST(QzScrollingStatusDisplay, AViewScrolledAwayFromTheNewestLineStaysWhereTheUserPutIt)
