@@ -34,6 +34,37 @@ bool isWordChar(QChar c)
     return u >= 0x80 || AsciiWordChars[u];
 }
 
+// Whether the "$" at I goes on a word: a word takes every word character after its first,
+// so a "$" right after a word character opens nothing, unless that character closed quoted
+// text ("$a$$b$" is two dollar quotes); Boundary is where the text after the last quoted
+// text begins.
+bool continuesWord(const char16_t *data, qsizetype i, qsizetype boundary)
+{
+    return i > boundary && isWordChar(QChar(data[i - 1]));
+}
+
+// The characters that may start something the cutting must see (an end, a comment, quoted
+// text) and those StripComments must see. Once a statement's words decide nothing more,
+// the characters in between are passed over in a tight loop.
+constexpr std::array<bool, 128> charTable(const char *chars)
+{
+    std::array<bool, 128> table {};
+    for (; *chars; ++chars)
+        table[std::size_t(*chars)] = true;
+    return table;
+}
+constexpr std::array<bool, 128> CuttingChars = charTable(";/-'\"$");
+constexpr std::array<bool, 128> StrippingChars = charTable("*/-'\"$");
+
+// The first position from I on that holds one of Chars, or Length.
+qsizetype skipToAny(const char16_t *data, qsizetype i, qsizetype length,
+                    const std::array<bool, 128> &chars)
+{
+    while (i < length && (data[i] >= 0x80 || !chars[data[i]]))
+        ++i;
+    return i;
+}
+
 // A dollar-quote tag may not begin with a digit: "$1" is a parameter.
 bool isTagStartChar(QChar c)
 {
@@ -211,7 +242,16 @@ bool NextStatement(const QString &text, int from, QString &stmt, int &endPos)
     const char16_t *const data = QStringView(text).utf16();
     const int length = int(text.size());
     Cutting state = Cutting::Start;
+    int boundary = from - 1;
     for (int i = from - 1; i < length; ++i) {
+        if (state == Cutting::Plain || state == Cutting::Body) {
+            // No word decides anything more: on to the next character that may.
+            i = int(skipToAny(data, i, length, CuttingChars));
+            if (i == length)
+                break;
+            if (data[i] == u'$' && continuesWord(data, i, boundary))
+                continue;
+        }
         const char16_t c = data[i];
         if (c <= 32)
             continue;
@@ -250,6 +290,7 @@ bool NextStatement(const QString &text, int from, QString &stmt, int &endPos)
             if (quoted == Quoted::Closed) {
                 state = afterOther(state);
                 i = pos - 1;
+                boundary = pos;
                 continue;
             }
             break;
@@ -295,9 +336,18 @@ QString StripComments(const QString &stmt)
         }
         result.append(QStringView(data + copyFrom, end - copyFrom));
     };
+    qsizetype boundary = 0;
     qsizetype i = 0;
     while (i < length) {
+        // Words matter only where a "$" goes on one: the rest is passed over.
+        i = skipToAny(data, i, length, StrippingChars);
+        if (i == length)
+            break;
         const char16_t c = data[i];
+        if (c == u'$' && continuesWord(data, i, boundary)) {
+            ++i;
+            continue;
+        }
         switch (c) {
         case u'*':
             if (next(i) == u'/')
@@ -349,15 +399,17 @@ QString StripComments(const QString &stmt)
             }
             if (quoted == Quoted::Closed) {
                 i = pos;
+                boundary = i;
                 continue;
             }
-            break;
+            // A "$" that opens nothing starts a word.
+            ++i;
+            continue;
         }
         default:
-            break;
+            ++i;
+            continue;
         }
-        // A word as a whole, so that a "$" inside a name opens no dollar quote.
-        i = isWordChar(QChar(c)) ? wordEnd(stmt, int(i) + 1) : i + 1;
     }
     if (!stripped)
         return stmt;

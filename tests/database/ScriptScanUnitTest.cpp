@@ -126,6 +126,9 @@ TEST(NextStatement, QuotedNamesAndDollarQuotesAreText)
         {"parameters are no dollar quotes", "SELECT $1; SELECT $2;", {"SELECT $1;", " SELECT $2;"}},
         {"a dollar inside a name", "SELECT a$b$ FROM t; x", {"SELECT a$b$ FROM t;", " x"}},
         {"a dollar quote in a string", "SELECT '$$';x", {"SELECT '$$';", "x"}},
+        {"a dollar quote right after another",
+         "SELECT $a$;$a$$b$;$b$;x",
+         {"SELECT $a$;$a$$b$;$b$;", "x"}},
     };
     for (const auto &c : cases) {
         std::vector<QString> got;
@@ -257,6 +260,8 @@ TEST(StripComments, RemovesCommentsWithoutLeavingABlank)
         {"dollar quote keeps its text", "DO $$ /* x */ -- y\r\n $$; -- z",
          "DO $$ /* x */ -- y\r\n $$; "},
         {"a dollar in a name", "SELECT a$b$ /* c */", "SELECT a$b$ "},
+        {"a dollar quote right after another", "SELECT $a$--$a$$b$/*$b$ -- c",
+         "SELECT $a$--$a$$b$/*$b$ "},
     };
     for (const auto &c : cases)
         EXPECT_EQ(StripComments(c.stmt), c.cleaned) << c.name;
