@@ -30,18 +30,28 @@ QColor colorFromValue(quint32 value)
 // Room between the viewport's edge and the text, as a text edit leaves.
 constexpr int Margin = 4;
 
-// A scroll bar that is drawn again only when what it shows changes. The pane sets the range
-// and the value at every refresh while a script runs, and over a long script the slider
-// stays on the same pixels for thousands of lines; a style's scroll bar is costly to draw
-// (Fusion's gradients are filled on several threads), and drawing the same picture again
-// made up a third of the pane's refresh.
+// A scroll bar that is drawn again only when what it shows changes, and, while appends move
+// it, at most a few times a second. The pane sets the range and the value at every refresh
+// while a script runs; over a long script the slider stays on the same pixels for thousands
+// of lines, and a style's scroll bar is costly to draw (Fusion fills its gradients on
+// several threads): drawing it at each refresh made up a third of the pane's.
 class PaneScrollBar : public QScrollBar
 {
 public:
-    using QScrollBar::QScrollBar;
+    // How long the slider may lag behind the appends: a fifth of a second's steps are steps
+    // still, and the text itself moves at every refresh.
+    static constexpr int PlaceInterval = 50; // milliseconds
 
-    // Sets the range and the page, and the value to the new maximum when FollowEnd, with one
-    // repaint at most, and none when the slider ends up where it was drawn.
+    PaneScrollBar(Qt::Orientation orientation, QWidget *parent)
+        : QScrollBar(orientation, parent)
+    {
+        m_redraw.setSingleShot(true);
+        connect(&m_redraw, &QTimer::timeout, this, &PaneScrollBar::Redraw);
+    }
+
+    // Sets the range and the page, and the value to the new maximum when FollowEnd; the bar
+    // is drawn again only when the slider ends up elsewhere than where it was last asked to
+    // be drawn, at once when that was longer than PlaceInterval ago, else from a timer.
     void Place(int maximum, int pageStep, bool followEnd)
     {
         m_placing = true;
@@ -50,27 +60,44 @@ public:
         if (followEnd)
             setValue(maximum);
         m_placing = false;
-        if (CurrentLook() != m_drawn)
-            update();
+        if (CurrentLook() == m_drawn) {
+            m_redraw.stop();
+        } else if (!m_sinceDrawn.isValid() || m_sinceDrawn.hasExpired(PlaceInterval)) {
+            Redraw();
+        } else if (!m_redraw.isActive()) {
+            m_redraw.start(int(std::max<qint64>(0, PlaceInterval - m_sinceDrawn.elapsed())));
+        }
     }
 
 protected:
+    // What the user does to the bar shows at once.
     void sliderChange(SliderChange change) override
     {
         if (m_placing)
             return;
         if ((change != SliderValueChange && change != SliderRangeChange)
-            || CurrentLook() != m_drawn)
+            || CurrentLook() != m_drawn) {
             QScrollBar::sliderChange(change);
-    }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        m_drawn = CurrentLook();
-        QScrollBar::paintEvent(event);
+            Drawn();
+        }
     }
 
 private:
+    // What was asked last is what the screen shows once the message loop has painted: a
+    // paint draws the bar as it then is, and any change after the ask is compared with it.
+    void Drawn()
+    {
+        m_drawn = CurrentLook();
+        m_sinceDrawn.start();
+        m_redraw.stop();
+    }
+
+    void Redraw()
+    {
+        update();
+        Drawn();
+    }
+
     // What the value and the range decide of the picture: where the slider is, and whether
     // either end has been reached (a style may draw an arrow there as disabled).
     struct Look
@@ -91,6 +118,8 @@ private:
     }
 
     Look m_drawn;
+    QElapsedTimer m_sinceDrawn;
+    QTimer m_redraw;
     bool m_placing = false;
 };
 

@@ -233,20 +233,28 @@ protected:
     }
 };
 
-// True when the screen shows the scroll bar as it would be drawn now: what the window's
-// backing store holds there against a fresh rendering of the bar.
+// True when the screen shows the scroll bar as it would be drawn now, once the message loop
+// has run for a while: what the window's backing store holds there against a fresh
+// rendering of the bar.
 bool screenShowsScrollBarAsItIs(QzScrollingStatusDisplay &pane)
 {
-    QApplication::processEvents();
     QScrollBar *bar = pane.verticalScrollBar();
-    const QPoint at = bar->mapTo(&pane, QPoint(0, 0));
-    const QImage onScreen
-        = pane.screen()
-              ->grabWindow(pane.winId(), at.x(), at.y(), bar->width(), bar->height())
-              .toImage()
-              .convertToFormat(QImage::Format_RGB32);
     const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    return !onScreen.isNull() && onScreen == drawn;
+    const QPoint at = bar->mapTo(&pane, QPoint(0, 0));
+    const QDeadlineTimer deadline(1000);
+    for (;;) {
+        QApplication::processEvents();
+        const QImage onScreen
+            = pane.screen()
+                  ->grabWindow(pane.winId(), at.x(), at.y(), bar->width(), bar->height())
+                  .toImage()
+                  .convertToFormat(QImage::Format_RGB32);
+        if (!onScreen.isNull() && onScreen == drawn)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
 }
 
 TEST(QzScrollingStatusDisplay, TheScrollBarIsDrawnAgainOnlyWhenItsSliderMoves)
