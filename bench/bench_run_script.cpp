@@ -9,7 +9,8 @@
 // Three such pairs per size; the ratio is that of the medians. Targets: the runner at most
 // 1.5 times the shell at both sizes, 100,000 statements at most 5.5 times 20,000. With a
 // PostgreSQL server (QBK_PG_* as tools/with-postgres.sh sets them) the 20,000-statement
-// script runs against psql -1 -f too: at most 1.1 times.
+// script runs against psql -1 -f too, five pairs: at most 1.1 times; the runner's own
+// processor time is printed with each pair.
 //
 // The scanner: NextStatement and StripComments over a 50 MB script of INSERTs with line and
 // block comments, at least 300 MB/s.
@@ -23,6 +24,7 @@
 #include "QzTabbedEditUnit.h"
 #include "ScriptScanUnit.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <stdexcept>
 #include <vector>
@@ -44,6 +47,9 @@
 namespace {
 
 constexpr int Rounds = 3;
+// Over the network a round swings by a fifth either way on a shared machine, the server's and
+// the client's luck both: five pairs make the median of PostgreSQL's a steadier figure.
+constexpr int PostgresRounds = 5;
 
 struct Timing
 {
@@ -103,9 +109,18 @@ struct PgServer
     QString host, port, user, password, database;
 };
 
-// Runs the script in the runner against Alias; the seconds RunScript took.
+// The processor time this thread has used, in seconds.
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Runs the script in the runner against Alias; the seconds RunScript took, and in CpuSeconds
+// the processor time it used.
 double runScript(const QString &alias, const QString &script, const QString &user = QString(),
-                 const QString &password = QString())
+                 const QString &password = QString(), double *cpuSeconds = nullptr)
 {
     QWidget window;
     window.resize(1000, 700);
@@ -124,9 +139,12 @@ double runScript(const QString &alias, const QString &script, const QString &use
     TQBDDM module;
     ScriptEditLines lines(editor);
     QElapsedTimer timer;
+    const double cpuBefore = threadCpuSeconds();
     timer.start();
     module.RunScript(lines, alias, user, password, *pane);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (cpuSeconds)
+        *cpuSeconds = threadCpuSeconds() - cpuBefore;
     Application::instance()->setActiveFormForTesting(nullptr);
     return seconds;
 }
@@ -178,10 +196,27 @@ double runShell(const QTemporaryDir &folder, const QString &script, int statemen
 }
 
 // The same script against PostgreSQL through the runner and through psql -1 -f, a table
-// dropped first; the runner's time over psql's, medians of three pairs.
+// dropped first; the runner's time over psql's, medians of five pairs.
+// The psql program itself: on Debian the one on PATH is a Perl script that picks a version
+// and starts it, which would add its own start to every measured run.
+QString psqlProgram()
+{
+    QStringList folders = QDir(QStringLiteral("/usr/lib/postgresql"))
+                              .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    std::sort(folders.begin(), folders.end(),
+              [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+    for (const QString &version : folders) {
+        const QString program = QStandardPaths::findExecutable(
+            QStringLiteral("psql"), {QStringLiteral("/usr/lib/postgresql/%1/bin").arg(version)});
+        if (!program.isEmpty())
+            return program;
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("psql"));
+}
+
 void comparePostgres(const QTemporaryDir &folder, const PgServer &server, int statements)
 {
-    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    const QString psql = psqlProgram();
     if (psql.isEmpty()) {
         std::printf("PostgreSQL: psql is not on PATH, skipped\n");
         return;
@@ -203,10 +238,13 @@ void comparePostgres(const QTemporaryDir &folder, const PgServer &server, int st
     text.close();
 
     std::vector<double> runner;
+    std::vector<double> runnerCpu;
     std::vector<double> shell;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0; round < PostgresRounds; ++round) {
+        double cpu = 0;
         runner.push_back(
-            runScript(QStringLiteral("BENCHPG"), script, server.user, server.password));
+            runScript(QStringLiteral("BENCHPG"), script, server.user, server.password, &cpu));
+        runnerCpu.push_back(cpu);
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PGPASSWORD"), server.password);
@@ -224,11 +262,13 @@ void comparePostgres(const QTemporaryDir &folder, const PgServer &server, int st
             throw std::runtime_error("psql failed");
         shell.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
-    std::printf("PostgreSQL, %d statements: runner %.3f s, psql -1 -f %.3f s (medians)\n",
-                statements, median(runner), median(shell));
-    for (int round = 0; round < Rounds; ++round)
-        std::printf("  pair %d: runner %.3f s, psql %.3f s, ratio %.2f\n", round + 1, runner[round],
-                    shell[round], runner[round] / shell[round]);
+    std::printf("PostgreSQL (%s), %d statements: runner %.3f s, psql -1 -f %.3f s (medians)\n",
+                qPrintable(psql), statements, median(runner), median(shell));
+    for (int round = 0; round < PostgresRounds; ++round)
+        std::printf("  pair %d: runner %.3f s (%.3f s of it the runner's own processor time), "
+                    "psql %.3f s, ratio %.2f\n",
+                    round + 1, runner[round], runnerCpu[round], shell[round],
+                    runner[round] / shell[round]);
     std::printf("runner over psql -1 -f: %.2f (target at most 1.1)\n",
                 median(runner) / median(shell));
 }
