@@ -6,9 +6,9 @@
 // through TQBDDM::RunScript, from a script editor, with the real status pane of a shown
 // (offscreen) window, against a new SQLite file; and right after through the sqlite3
 // command-line shell, the same text wrapped in BEGIN;/COMMIT;, against another new file.
-// Three such pairs per size; the ratio is that of the medians. Targets: the runner at most
-// 1.5 times the shell at both sizes, 100,000 statements at most 5.5 times 20,000. With a
-// PostgreSQL server (QBK_PG_* as tools/with-postgres.sh sets them) the 20,000-statement
+// Three such pairs per size, the sizes taking turns; the ratio is that of the medians. Targets: the
+// runner at most 1.5 times the shell at both sizes, 100,000 statements at most 5.5 times 20,000.
+// With a PostgreSQL server (QBK_PG_* as tools/with-postgres.sh sets them) the 20,000-statement
 // script runs against psql -1 -f too, five pairs: at most 1.1 times; the runner's own
 // processor time is printed with each pair.
 //
@@ -365,17 +365,22 @@ int main(int argc, char **argv)
 
     std::vector<Timing> timings;
     try {
+        std::vector<QString> scripts;
         for (int statements : sizes) {
-            const QString script = makeScript(statements);
-            Timing timing;
-            timing.statements = statements;
-            // Paired: the runner and the shell run right after each other, so that a machine
-            // that gets busier meanwhile weighs on both.
-            for (int round = 0; round < Rounds; ++round) {
-                timing.runnerSeconds.push_back(runRunner(folder, script, statements, round));
-                timing.shellSeconds.push_back(runShell(folder, script, statements, round));
+            scripts.push_back(makeScript(statements));
+            timings.push_back(Timing {statements, {}, {}});
+        }
+        // Paired: the runner and the shell run right after each other, so that a machine
+        // that gets busier meanwhile weighs on both; and the sizes take turns round by round,
+        // so that it weighs on every size alike and their ratio stays the runner's own.
+        for (int round = 0; round < Rounds; ++round) {
+            for (std::size_t size = 0; size < sizes.size(); ++size) {
+                const int statements = sizes[size];
+                timings[size].runnerSeconds.push_back(
+                    runRunner(folder, scripts[size], statements, round));
+                timings[size].shellSeconds.push_back(
+                    runShell(folder, scripts[size], statements, round));
             }
-            timings.push_back(timing);
         }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_run_script: %s\n", error.what());
