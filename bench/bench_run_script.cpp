@@ -5,12 +5,12 @@
 // For each size, a script of a CREATE TABLE and one-row INSERTs of about 55 bytes each runs
 // through TQBDDM::RunScript, from a script editor, with the real status pane of a shown
 // (offscreen) window, against a new SQLite file; and right after through the sqlite3
-// command-line shell, the same text wrapped in BEGIN;/COMMIT;, against another new file.
-// Three such pairs per size, the sizes taking turns; the ratio is that of the medians. Targets: the
-// runner at most 1.5 times the shell at both sizes, 100,000 statements at most 5.5 times 20,000.
-// With a PostgreSQL server (QBK_PG_* as tools/with-postgres.sh sets them) the 20,000-statement
-// script runs against psql -1 -f too, five pairs: at most 1.1 times; the runner's own
-// processor time is printed with each pair.
+// command-line shell, the same text wrapped in BEGIN;/COMMIT;, against another new file. Each
+// run of either has a process of its own. Three such pairs per size, the sizes taking turns;
+// the ratio is that of the medians. Targets: the runner at most 1.5 times the shell at both
+// sizes, 100,000 statements at most 5.5 times 20,000. With a PostgreSQL server (QBK_PG_* as
+// tools/with-postgres.sh sets them) the 20,000-statement script runs against psql -1 -f too,
+// five pairs: at most 1.1 times; the runner's own processor time is printed with each pair.
 //
 // The scanner: NextStatement and StripComments over a 50 MB script of INSERTs with line and
 // block comments, at least 300 MB/s.
@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -50,6 +51,8 @@ constexpr int Rounds = 3;
 // Over the network a round swings by a fifth either way on a shared machine, the server's and
 // the client's luck both: five pairs make the median of PostgreSQL's a steadier figure.
 constexpr int PostgresRounds = 5;
+// The run each measured run of the runner follows in its process.
+constexpr int WarmUpStatements = 500;
 
 struct Timing
 {
@@ -149,7 +152,39 @@ double runScript(const QString &alias, const QString &script, const QString &use
     return seconds;
 }
 
-double runRunner(const QTemporaryDir &folder, const QString &script, int statements, int round)
+// The script a measured run of the runner is given: for PostgreSQL the table goes first.
+QString benchScript(int statements, bool postgres)
+{
+    return postgres ? QStringLiteral("DROP TABLE IF EXISTS bench;\n") + makeScript(statements)
+                    : makeScript(statements);
+}
+
+struct Measured
+{
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+// One run of the runner in a process of its own (this program, started with --run), as the
+// shells run in theirs: on a shared machine a process keeps the speed of the processor it
+// lands on, and a run in this process would take the first run's luck for all of them.
+Measured runInOwnProcess(const QString &alias, int statements, bool postgres)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--run"), alias, QString::number(statements),
+                 postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite")});
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() != 0)
+        throw std::runtime_error("the runner's process failed: "
+                                 + child.readAllStandardError().toStdString());
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 2)
+        throw std::runtime_error("the runner's process gave no figures");
+    return Measured {figures[0].toDouble(), figures[1].toDouble()};
+}
+
+double runRunner(const QTemporaryDir &folder, int statements, int round)
 {
     const QString alias = QStringLiteral("BENCH%1R%2").arg(statements).arg(round);
     const QString file = folder.filePath(alias + QStringLiteral(".sqlite"));
@@ -158,7 +193,7 @@ double runRunner(const QTemporaryDir &folder, const QString &script, int stateme
                         {{QStringLiteral("TYPE"), QStringLiteral("SQLITE")},
                          {QStringLiteral("PATH"), file},
                          {QStringLiteral("CREATE"), QStringLiteral("TRUE")}});
-    const double seconds = runScript(alias, script);
+    const double seconds = runInOwnProcess(alias, statements, false).seconds;
     if (rowsIn(file) != statements - 1)
         std::fprintf(stderr, "runner: %lld rows instead of %d\n", rowsIn(file), statements - 1);
     return seconds;
@@ -227,7 +262,7 @@ void comparePostgres(const QTemporaryDir &folder, const PgServer &server, int st
                          {QStringLiteral("SERVER NAME"), server.host},
                          {QStringLiteral("PORT"), server.port},
                          {QStringLiteral("DATABASE NAME"), server.database}});
-    const QString script = QStringLiteral("DROP TABLE IF EXISTS bench;\n") + makeScript(statements);
+    const QString script = benchScript(statements, true);
     const QString input = folder.filePath(QStringLiteral("pg%1.sql").arg(statements));
     QFile text(input);
     if (!text.open(QIODevice::WriteOnly))
@@ -241,10 +276,9 @@ void comparePostgres(const QTemporaryDir &folder, const PgServer &server, int st
     std::vector<double> runnerCpu;
     std::vector<double> shell;
     for (int round = 0; round < PostgresRounds; ++round) {
-        double cpu = 0;
-        runner.push_back(
-            runScript(QStringLiteral("BENCHPG"), script, server.user, server.password, &cpu));
-        runnerCpu.push_back(cpu);
+        const Measured run = runInOwnProcess(QStringLiteral("BENCHPG"), statements, true);
+        runner.push_back(run.seconds);
+        runnerCpu.push_back(run.cpuSeconds);
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PGPASSWORD"), server.password);
@@ -349,6 +383,36 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
 
+    // A measured run of its own: --run alias statements sqlite|postgres, the seconds and the
+    // processor seconds on standard output.
+    if (argc == 5 && qstrcmp(argv[1], "--run") == 0) {
+        const QString alias = QString::fromLocal8Bit(argv[2]);
+        const bool postgres = qstrcmp(argv[4], "postgres") == 0;
+        const QString user = postgres ? qEnvironmentVariable("QBK_PG_USER") : QString();
+        const QString password = postgres ? qEnvironmentVariable("QBK_PG_PASSWORD") : QString();
+        // A program someone works in has run scripts before: a short one first, so that the
+        // measured run finds the drivers loaded and the fonts, the heap and the caches warm.
+        if (postgres) {
+            runScript(alias, benchScript(WarmUpStatements, true), user, password);
+        } else {
+            const QString file = QFileInfo(qEnvironmentVariable("QBK_ALIASES"))
+                                     .dir()
+                                     .filePath(QStringLiteral("warm-up.sqlite"));
+            QFile::remove(file);
+            IniFile(qEnvironmentVariable("QBK_ALIASES"))
+                .replaceSection(QStringLiteral("BENCHWARMUP"),
+                                {{QStringLiteral("TYPE"), QStringLiteral("SQLITE")},
+                                 {QStringLiteral("PATH"), file},
+                                 {QStringLiteral("CREATE"), QStringLiteral("TRUE")}});
+            runScript(QStringLiteral("BENCHWARMUP"), benchScript(WarmUpStatements, false));
+        }
+        double cpu = 0;
+        const double seconds
+            = runScript(alias, benchScript(std::atoi(argv[3]), postgres), user, password, &cpu);
+        std::printf("%.6f %.6f\n", seconds, cpu);
+        return 0;
+    }
+
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));
@@ -367,7 +431,7 @@ int main(int argc, char **argv)
     try {
         std::vector<QString> scripts;
         for (int statements : sizes) {
-            scripts.push_back(makeScript(statements));
+            scripts.push_back(benchScript(statements, false));
             timings.push_back(Timing {statements, {}, {}});
         }
         // Paired: the runner and the shell run right after each other, so that a machine
@@ -376,8 +440,7 @@ int main(int argc, char **argv)
         for (int round = 0; round < Rounds; ++round) {
             for (std::size_t size = 0; size < sizes.size(); ++size) {
                 const int statements = sizes[size];
-                timings[size].runnerSeconds.push_back(
-                    runRunner(folder, scripts[size], statements, round));
+                timings[size].runnerSeconds.push_back(runRunner(folder, statements, round));
                 timings[size].shellSeconds.push_back(
                     runShell(folder, scripts[size], statements, round));
             }
