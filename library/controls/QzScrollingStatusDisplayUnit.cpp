@@ -149,6 +149,7 @@ QzScrollingStatusDisplay::~QzScrollingStatusDisplay() = default;
 
 void QzScrollingStatusDisplay::Clear()
 {
+    m_text.clear();
     m_lines.clear();
     m_runs.clear();
     StartLine();
@@ -205,15 +206,26 @@ void QzScrollingStatusDisplay::AppendSegment(const QChar *text, qsizetype length
 {
     if (length == 0)
         return;
-    Line &line = m_lines.back();
+    const Line &line = m_lines.back();
     if (qsizetype(m_runs.size()) == line.firstRun || m_runs.back().color != color)
-        m_runs.push_back(RunStart {line.text.size(), color});
-    line.text.append(text, length);
+        m_runs.push_back(RunStart {m_text.size() - line.start, color});
+    m_text.append(text, length);
 }
 
 void QzScrollingStatusDisplay::StartLine()
 {
-    m_lines.push_back(Line {QString(), qsizetype(m_runs.size())});
+    m_lines.push_back(Line {m_text.size(), qsizetype(m_runs.size())});
+}
+
+QStringView QzScrollingStatusDisplay::LineView(qsizetype line) const
+{
+    return QStringView(m_text).mid(m_lines[size_t(line)].start, LineLength(line));
+}
+
+qsizetype QzScrollingStatusDisplay::LineLength(qsizetype line) const
+{
+    const qsizetype end = line + 1 < LineCount() ? m_lines[size_t(line + 1)].start : m_text.size();
+    return end - m_lines[size_t(line)].start;
 }
 
 qsizetype QzScrollingStatusDisplay::RunEnd(qsizetype line) const
@@ -280,30 +292,24 @@ qsizetype QzScrollingStatusDisplay::VisibleLineCount() const
 
 QString QzScrollingStatusDisplay::Text() const
 {
-    qsizetype size = 0;
-    for (const Line &line : m_lines)
-        size += line.text.size() + 2;
     QString text;
-    text.reserve(size);
-    for (const Line &line : m_lines) {
-        if (&line != &m_lines.front())
+    text.reserve(m_text.size() + 2 * LineCount());
+    for (qsizetype line = 0; line < LineCount(); ++line) {
+        if (line > 0)
             text += QLatin1String("\r\n");
-        text += line.text;
+        text += LineView(line);
     }
     return text;
 }
 
 QString QzScrollingStatusDisplay::toPlainText() const
 {
-    qsizetype size = 0;
-    for (const Line &line : m_lines)
-        size += line.text.size() + 1;
     QString text;
-    text.reserve(size);
-    for (const Line &line : m_lines) {
-        if (&line != &m_lines.front())
+    text.reserve(m_text.size() + LineCount());
+    for (qsizetype line = 0; line < LineCount(); ++line) {
+        if (line > 0)
             text += QLatin1Char('\n');
-        text += line.text;
+        text += LineView(line);
     }
     return text;
 }
@@ -312,7 +318,7 @@ QString QzScrollingStatusDisplay::LineText(qsizetype line) const
 {
     if (line < 0 || line >= LineCount())
         return QString();
-    return m_lines[size_t(line)].text;
+    return LineView(line).toString();
 }
 
 std::vector<QzScrollingStatusDisplay::Run> QzScrollingStatusDisplay::Runs(qsizetype line) const
@@ -320,20 +326,19 @@ std::vector<QzScrollingStatusDisplay::Run> QzScrollingStatusDisplay::Runs(qsizet
     std::vector<Run> runs;
     if (line < 0 || line >= LineCount())
         return runs;
-    const Line &kept = m_lines[size_t(line)];
+    const QStringView text = LineView(line);
     const qsizetype end = RunEnd(line);
-    for (qsizetype r = kept.firstRun; r < end; ++r) {
+    for (qsizetype r = m_lines[size_t(line)].firstRun; r < end; ++r) {
         const qsizetype from = m_runs[size_t(r)].column;
-        const qsizetype to = r + 1 < end ? m_runs[size_t(r + 1)].column : kept.text.size();
-        runs.push_back(Run {kept.text.mid(from, to - from), m_runs[size_t(r)].color});
+        const qsizetype to = r + 1 < end ? m_runs[size_t(r + 1)].column : text.size();
+        runs.push_back(Run {text.mid(from, to - from).toString(), m_runs[size_t(r)].color});
     }
     return runs;
 }
 
 QColor QzScrollingStatusDisplay::ColorAt(qsizetype line, qsizetype column) const
 {
-    if (line < 0 || line >= LineCount() || column < 0
-        || column >= m_lines[size_t(line)].text.size())
+    if (line < 0 || line >= LineCount() || column < 0 || column >= LineLength(line))
         return QColor();
     const qsizetype first = m_lines[size_t(line)].firstRun;
     const auto begin = m_runs.begin() + first;
@@ -352,7 +357,7 @@ QString QzScrollingStatusDisplay::SelectedText() const
     const Position to = std::max(m_anchor, m_cursor);
     QString text;
     for (qsizetype line = from.line; line <= to.line && line < LineCount(); ++line) {
-        const QString &kept = m_lines[size_t(line)].text;
+        const QStringView kept = LineView(line);
         const qsizetype start = line == from.line ? from.column : 0;
         const qsizetype end = line == to.line ? to.column : kept.size();
         if (line != from.line)
@@ -365,7 +370,7 @@ QString QzScrollingStatusDisplay::SelectedText() const
 void QzScrollingStatusDisplay::SelectAll()
 {
     m_anchor = Position();
-    m_cursor = Position {LineCount() - 1, m_lines.back().text.size()};
+    m_cursor = Position {LineCount() - 1, LineLength(LineCount() - 1)};
     viewport()->update();
     SelectionToClipboard();
 }
@@ -398,7 +403,7 @@ QzScrollingStatusDisplay::Position QzScrollingStatusDisplay::PositionAt(const QP
     const int y = point.y() - Margin;
     const qsizetype offset = y < 0 ? -1 - (-1 - y) / height : y / height;
     const qsizetype line = std::clamp<qsizetype>(FirstVisibleLine() + offset, 0, LineCount() - 1);
-    const QString &text = m_lines[size_t(line)].text;
+    const QStringView text = LineView(line);
     // Whole characters: the column nearest the point, each character's middle the divide.
     const QFontMetrics metrics(font());
     const int x = point.x() - Margin;
@@ -429,7 +434,7 @@ void QzScrollingStatusDisplay::paintEvent(QPaintEvent *)
     const QPalette &colours = palette();
 
     for (qsizetype line = first; line < end; ++line) {
-        const Line &kept = m_lines[size_t(line)];
+        const QStringView kept = LineView(line);
         const int top = Margin + int(line - first) * height;
         const int baseline = top + metrics.ascent();
         // The selected columns of this line; a selection that goes on past the line's end
@@ -439,16 +444,15 @@ void QzScrollingStatusDisplay::paintEvent(QPaintEvent *)
         bool breakSelected = false;
         if (from != to && line >= from.line && line <= to.line) {
             selectedFrom = line == from.line ? from.column : 0;
-            selectedTo = line == to.line ? to.column : kept.text.size();
+            selectedTo = line == to.line ? to.column : kept.size();
             breakSelected = line < to.line;
         }
 
         const qsizetype runEnd = RunEnd(line);
         int x = Margin;
-        for (qsizetype r = kept.firstRun; r < runEnd && x < width; ++r) {
+        for (qsizetype r = m_lines[size_t(line)].firstRun; r < runEnd && x < width; ++r) {
             const qsizetype runFrom = m_runs[size_t(r)].column;
-            const qsizetype runTo
-                = r + 1 < runEnd ? m_runs[size_t(r + 1)].column : kept.text.size();
+            const qsizetype runTo = r + 1 < runEnd ? m_runs[size_t(r + 1)].column : kept.size();
             // Up to three stretches: before, inside and after the selection.
             const qsizetype cuts[] = {runFrom, std::clamp(selectedFrom, runFrom, runTo),
                                       std::clamp(selectedTo, runFrom, runTo), runTo};
@@ -457,10 +461,10 @@ void QzScrollingStatusDisplay::paintEvent(QPaintEvent *)
                 const qsizetype b = cuts[cut + 1];
                 if (a >= b)
                     continue;
-                const QString stretch = kept.text.mid(a, b - a);
+                const QString stretch = kept.mid(a, b - a).toString();
                 // Laying text out is most of a paint's cost: the width is asked for only
                 // where something is drawn after the stretch or behind it.
-                const bool last = b == kept.text.size() && !breakSelected;
+                const bool last = b == kept.size() && !breakSelected;
                 if (cut == 1) {
                     const int stretchWidth = metrics.horizontalAdvance(stretch);
                     painter.fillRect(x, top, stretchWidth, height, colours.highlight());
@@ -568,7 +572,7 @@ void QzScrollingStatusDisplay::mouseDoubleClickEvent(QMouseEvent *event)
     // A double click takes the whole line: statements and messages are read a line at a time.
     const Position at = PositionAt(event->position().toPoint());
     m_anchor = Position {at.line, 0};
-    m_cursor = Position {at.line, m_lines[size_t(at.line)].text.size()};
+    m_cursor = Position {at.line, LineLength(at.line)};
     m_selecting = false;
     viewport()->update();
     SelectionToClipboard();
@@ -580,7 +584,7 @@ void QzScrollingStatusDisplay::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     QAction *copy = menu.addAction(tr("&Copy"), this, &QzScrollingStatusDisplay::Copy);
     copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(HasSelection() || LineCount() > 1 || !m_lines.front().text.isEmpty());
+    copy->setEnabled(HasSelection() || LineCount() > 1 || LineLength(0) > 0);
     QAction *all = menu.addAction(tr("Select &All"), this, &QzScrollingStatusDisplay::SelectAll);
     all->setShortcut(QKeySequence::SelectAll);
     menu.exec(event->globalPos());

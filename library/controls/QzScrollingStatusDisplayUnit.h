@@ -114,9 +114,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // A line as kept: its text in m_text from Start to where the next line's starts (or the
+    // end), so that an append allocates nothing of its own.
     struct Line
     {
-        QString text;
+        qsizetype start;
         // Where this line's runs start in m_runs; they go on to where the next line's start.
         qsizetype firstRun;
     };
@@ -130,6 +132,9 @@ private:
     void AppendSegment(const QChar *text, qsizetype length, const QColor &color);
     void StartLine();
     qsizetype RunEnd(qsizetype line) const;
+    // The text of Line as kept; valid until the next append.
+    QStringView LineView(qsizetype line) const;
+    qsizetype LineLength(qsizetype line) const;
     // Sets the scroll bar to the lines and the view's height, keeping the newest line in
     // view when it was; false when nothing had been appended since the last time.
     bool CatchUp();
@@ -141,6 +146,7 @@ private:
 
     QColor FErrorColor;
     QColor FInfoColor;
+    QString m_text;
     std::vector<Line> m_lines;
     std::vector<RunStart> m_runs;
     bool m_pending = false;
