@@ -10,7 +10,7 @@
 // the ratio is that of the medians. Targets: the runner at most 1.5 times the shell at both
 // sizes, 100,000 statements at most 5.5 times 20,000. With a PostgreSQL server (QBK_PG_* as
 // tools/with-postgres.sh sets them) the 20,000-statement script runs against psql -1 -f too,
-// five pairs: at most 1.1 times; the runner's own processor time is printed with each pair.
+// five pairs: at most 1.1 times; the processor time of both is printed with each pair.
 //
 // The scanner: NextStatement and StripComments over a 50 MB script of INSERTs with line and
 // block comments, at least 300 MB/s.
@@ -41,8 +41,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
 #include <exception>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -118,6 +120,15 @@ double threadCpuSeconds()
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The processor time of the children this process has waited for, in seconds.
+double childrenCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs the script in the runner against Alias; the seconds RunScript took, and in CpuSeconds
@@ -275,6 +286,7 @@ void comparePostgres(const QTemporaryDir &folder, const PgServer &server, int st
     std::vector<double> runner;
     std::vector<double> runnerCpu;
     std::vector<double> shell;
+    std::vector<double> shellCpu;
     for (int round = 0; round < PostgresRounds; ++round) {
         const Measured run = runInOwnProcess(QStringLiteral("BENCHPG"), statements, true);
         runner.push_back(run.seconds);
@@ -284,6 +296,7 @@ void comparePostgres(const QTemporaryDir &folder, const PgServer &server, int st
         environment.insert(QStringLiteral("PGPASSWORD"), server.password);
         process.setProcessEnvironment(environment);
         process.setStandardOutputFile(QProcess::nullDevice());
+        const double childrenCpuBefore = childrenCpuSeconds();
         QElapsedTimer timer;
         timer.start();
         process.start(psql,
@@ -295,16 +308,18 @@ void comparePostgres(const QTemporaryDir &folder, const PgServer &server, int st
         if (!process.waitForFinished(600000) || process.exitCode() != 0)
             throw std::runtime_error("psql failed");
         shell.push_back(double(timer.nsecsElapsed()) / 1e9);
+        shellCpu.push_back(childrenCpuSeconds() - childrenCpuBefore);
     }
     std::printf("PostgreSQL (%s), %d statements: runner %.3f s, psql -1 -f %.3f s (medians)\n",
                 qPrintable(psql), statements, median(runner), median(shell));
     for (int round = 0; round < PostgresRounds; ++round)
-        std::printf("  pair %d: runner %.3f s (%.3f s of it the runner's own processor time), "
-                    "psql %.3f s, ratio %.2f\n",
-                    round + 1, runner[round], runnerCpu[round], shell[round],
+        std::printf("  pair %d: runner %.3f s (processor %.3f s), psql %.3f s (processor %.3f s, "
+                    "its start included), ratio %.2f\n",
+                    round + 1, runner[round], runnerCpu[round], shell[round], shellCpu[round],
                     runner[round] / shell[round]);
-    std::printf("runner over psql -1 -f: %.2f (target at most 1.1)\n",
-                median(runner) / median(shell));
+    std::printf("runner over psql -1 -f: %.2f (target at most 1.1); processor time, medians: "
+                "%.2f\n",
+                median(runner) / median(shell), median(runnerCpu) / median(shellCpu));
 }
 
 // A script of about Megabytes MB (UTF-8) with a comment now and then, as a dump holds them.
