@@ -31,15 +31,15 @@ QColor colorFromValue(quint32 value)
 constexpr int Margin = 4;
 
 // A scroll bar that is drawn again only when what it shows changes, and, while appends move
-// it, at most a few times a second. The pane sets the range and the value at every refresh
+// it, at most twenty times a second. The pane sets the range and the value at every refresh
 // while a script runs; over a long script the slider stays on the same pixels for thousands
 // of lines, and a style's scroll bar is costly to draw (Fusion fills its gradients on
 // several threads): drawing it at each refresh made up a third of the pane's.
 class PaneScrollBar : public QScrollBar
 {
 public:
-    // How long the slider may lag behind the appends: a fifth of a second's steps are steps
-    // still, and the text itself moves at every refresh.
+    // How long the slider may lag behind the appends: twenty steps a second still read as a
+    // glide, and the text itself moves at every refresh.
     static constexpr int PlaceInterval = 50; // milliseconds
 
     PaneScrollBar(Qt::Orientation orientation, QWidget *parent)
