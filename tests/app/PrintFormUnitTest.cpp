@@ -2,6 +2,7 @@
 
 #include "EditControl.h"
 #include "ModalDialogDriver.h"
+#include "PdfText.h"
 #include "ProgramPrinter.h"
 #include "QzSettingsUnit.h"
 #include "SQLKeywordUnit.h"
@@ -49,16 +50,7 @@ const QByteArray keywordFile = "create\r\nfrom\r\nselect\r\ntable\r\nwhere\r\n";
 // of a character column in points, so that it puts every character in its column.
 QStringList pdfPages(const QString &path, double columnPoints)
 {
-    QProcess pdftotext;
-    pdftotext.start(
-        QStringLiteral("pdftotext"),
-        {QStringLiteral("-fixed"), QString::number(columnPoints), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QChar(u'\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
+    return PdfPages(path, {QStringLiteral("-fixed"), QString::number(columnPoints)});
 }
 
 // The lines of a page that hold text, without the blanks at their ends. The left margin

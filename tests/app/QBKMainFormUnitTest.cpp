@@ -11,6 +11,7 @@
 #include "MacroManagerUnit.h"
 #include "MemoViewUnit.h"
 #include "ModalDialogDriver.h"
+#include "PdfText.h"
 #include "PrintFormUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzSplitPanelUnit.h"
@@ -25,7 +26,6 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QSharedMemory>
 #include <QTableView>
 #include <QTextCursor>
@@ -630,16 +630,6 @@ TEST_P(ConnectedWorkbenchTest, EveryRoadThatWouldMeetARunningScriptIsRefused)
     EXPECT_EQ(runs, int(std::size(roads)));
 }
 
-// The text of a PDF as a reader sees it.
-QString pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
 // A session as a user has it, by the menus and keys alone: open, connect, run a statement and
 // the script, edit and save, print, reopen, and exit with the question about the changes.
 TEST_P(ConnectedWorkbenchTest, ARoundTripByMenusAndKeys)
@@ -695,7 +685,7 @@ TEST_P(ConnectedWorkbenchTest, ARoundTripByMenusAndKeys)
         bench->action("PrintMI")->trigger();
         EXPECT_TRUE(driver.dialogShown());
     }
-    const QString printed = pdfText(bench->path("printed.pdf"));
+    const QString printed = PdfText(bench->path("printed.pdf"));
     // Printed with the keywords' case of the print settings.
     EXPECT_TRUE(printed.contains("people set n = n + 1;\n--1")) << printed.toStdString();
 

@@ -16,6 +16,7 @@
 #include "QzTabbedEditUnit.h"
 #include "RunningInstanceUnit.h"
 #include "SystemBeep.h"
+#include "TabPages.h"
 #include "TestFiles.h"
 #include "UserDialogs.h"
 
@@ -101,13 +102,7 @@ public:
 
     // The status bar's message without the blanks a left-justified bar puts in front.
     QString status() const { return main->StatusBar->text().trimmed(); }
-    QStringList tabCaptions() const
-    {
-        QStringList captions;
-        for (int i = 0; i < main->EditTabs->count(); ++i)
-            captions << main->EditTabs->tabText(i);
-        return captions;
-    }
+    QStringList tabCaptions() const { return TabCaptions(*main->EditTabs); }
     QzTabbedEditorEdit *edit() const { return main->EditTabs->ActiveEdit(); }
     QAction *action(const char *name) const
     {

@@ -15,6 +15,7 @@
 #include "QzTabbedListUnit.h"
 #include "SQLKeywordUnit.h"
 #include "SystemBeep.h"
+#include "TabPages.h"
 #include "TestFiles.h"
 #include "UserDialogs.h"
 
@@ -134,20 +135,8 @@ public:
     QString macroFile() const { return programDir.filePath("MACROS/MACROS.INI"); }
     QByteArray macroBytes() const { return readBytes(macroFile()); }
 
-    QStringList tabCaptions() const
-    {
-        QStringList captions;
-        for (int i = 0; i < tabs->count(); ++i)
-            captions << tabs->tabText(i);
-        return captions;
-    }
-    QStringList pageNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < tabs->count(); ++i)
-            names << tabs->widget(i)->objectName();
-        return names;
-    }
+    QStringList tabCaptions() const { return TabCaptions(*tabs); }
+    QStringList pageNames() const { return PageNames(*tabs); }
     QStringList lines(const QString &tab) const
     {
         QStringList texts;

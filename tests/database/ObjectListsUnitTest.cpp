@@ -12,6 +12,7 @@
 #include "QzStatusBarUnit.h"
 #include "QzTabbedListUnit.h"
 #include "QzUtilsUnit.h"
+#include "TabPages.h"
 #include "UserDialogs.h"
 
 #include <QDir>
@@ -116,20 +117,8 @@ public:
     QzListBox *viewList() const { return tabs->ListByName(QStringLiteral("ViewTab")); }
     QString shownMessage() const { return statusBar->text().trimmed(); }
 
-    QStringList tabCaptions() const
-    {
-        QStringList captions;
-        for (int i = 0; i < tabs->count(); ++i)
-            captions << tabs->tabText(i);
-        return captions;
-    }
-    QStringList pageNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < tabs->count(); ++i)
-            names << tabs->widget(i)->objectName();
-        return names;
-    }
+    QStringList tabCaptions() const { return TabCaptions(*tabs); }
+    QStringList pageNames() const { return PageNames(*tabs); }
     QStringList addOnLines(const QString &caption) const
     {
         return entries(tabs->ListByName(AddOnTabName(caption)));

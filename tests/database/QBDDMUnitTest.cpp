@@ -60,6 +60,14 @@ private:
     std::function<void()> m_action;
 };
 
+// How a run of Lines by Module against the test database ended, reported into Window.
+QString runScript(TQBDDM &module, ScriptLines &lines, const EngineTestDatabase &db,
+                  DatabaseTestWindow &window, const QString &alias = EngineTestDatabase::Alias)
+{
+    return outcomeOf(
+        [&] { module.RunScript(lines, alias, db.user(), db.password(), *window.pane); });
+}
+
 class QBDDMTest : public EngineDriverTest
 {
 protected:
@@ -76,8 +84,7 @@ protected:
 
     QString run(ScriptLines &lines, const QString &alias = EngineTestDatabase::Alias)
     {
-        return outcomeOf(
-            [&] { module->RunScript(lines, alias, db->user(), db->password(), *window.pane); });
+        return runScript(*module, lines, *db, window, alias);
     }
 
     QString run(const QString &script, const QString &alias = EngineTestDatabase::Alias)
@@ -427,9 +434,7 @@ TEST(QBDDMPostgresTest, AFinalCommitThatFailsKeepsNothingAndReportsNoSuccess)
     TQBDDM module;
     ScriptTextLines lines("INSERT INTO parent VALUES (1);\r\nINSERT INTO child VALUES (2);");
 
-    const QString outcome = outcomeOf([&] {
-        module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(), *window.pane);
-    });
+    const QString outcome = runScript(module, lines, db, window);
     EXPECT_EQ(outcome, "(abort)");
     EXPECT_EQ(window.shownMessage(), "Script failed");
     const QString pane = window.paneText();
@@ -459,9 +464,7 @@ TEST(QBDDMPostgresTest, ACommitThatFailsAtAConnectIsAFailedRun)
     ScriptTextLines lines("INSERT INTO parent VALUES (1);\r\nINSERT INTO child VALUES (2);"
                           + connect + "\r\nINSERT INTO parent VALUES (3);");
 
-    const QString outcome = outcomeOf([&] {
-        module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(), *window.pane);
-    });
+    const QString outcome = runScript(module, lines, db, window);
     EXPECT_EQ(outcome, "(abort)");
     EXPECT_EQ(window.shownMessage(), "Script failed");
     const QString pane = window.paneText();
@@ -490,11 +493,7 @@ TEST(QBDDMPostgresTest, DollarQuotedBodiesReachTheServerWhole)
                           "SELECT add_note(1);\r\n"
                           "DO $body$ BEGIN PERFORM add_note($$2$$::INTEGER); END $body$;");
 
-    EXPECT_EQ(outcomeOf([&] {
-                  module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(),
-                                   *window.pane);
-              }),
-              "");
+    EXPECT_EQ(runScript(module, lines, db, window), "");
     EXPECT_EQ(window.shownMessage(), "Script completed successfully");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM notes").toInt(), 2);
     EXPECT_EQ(db.scalar("SELECT body FROM notes WHERE id = 1").toString(),
@@ -515,11 +514,7 @@ TEST(QBDDMSqliteTest, ATriggerIsCreatedWhole)
                           "END;\r\n"
                           "INSERT INTO customers VALUES (3, 'Cy', 0, NULL);");
 
-    EXPECT_EQ(outcomeOf([&] {
-                  module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(),
-                                   *window.pane);
-              }),
-              "");
+    EXPECT_EQ(runScript(module, lines, db, window), "");
     EXPECT_EQ(window.shownMessage(), "Script completed successfully");
     EXPECT_EQ(db.scalar("SELECT what FROM audit").toString(), "added; Cy");
     EXPECT_EQ(db.scalar("SELECT balance FROM customers WHERE id = 3").toInt(), 1);
@@ -543,11 +538,7 @@ TEST(QBDDMSqliteTest, TimersFireWhileALongScriptRuns)
     timer.setInterval(2);
     QObject::connect(&timer, &QTimer::timeout, [&] { firedAfter = window.pane->LineCount(); });
     timer.start();
-    EXPECT_EQ(outcomeOf([&] {
-                  module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(),
-                                   *window.pane);
-              }),
-              "");
+    EXPECT_EQ(runScript(module, lines, db, window), "");
     EXPECT_GE(firedAfter, 0) << "the timer never fired during the run";
     EXPECT_LT(firedAfter, 20000) << "the timer fired only at the end";
 }
@@ -562,11 +553,7 @@ TEST(QBDDMSqliteTest, TextThatIsStillTwoStatementsFailsSayingSo)
     TQBDDM module;
     ScriptTextLines lines("SELECT $a$; DELETE FROM customers; $a$;");
 
-    EXPECT_EQ(outcomeOf([&] {
-                  module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(),
-                                   *window.pane);
-              }),
-              "(abort)");
+    EXPECT_EQ(runScript(module, lines, db, window), "(abort)");
     EXPECT_EQ(window.shownMessage(), "Script failed");
     EXPECT_TRUE(window.paneText().endsWith("\r\n" + multipleStatementsMessage()))
         << window.paneText().toStdString();
@@ -595,9 +582,7 @@ TEST(QBDDMSqliteTest, AReaderOnTheFileFailsTheCommitAfterOneWaitAndTheRunSaysSo)
 
     QElapsedTimer timer;
     timer.start();
-    const QString outcome = outcomeOf([&] {
-        module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(), *window.pane);
-    });
+    const QString outcome = runScript(module, lines, db, window);
     const qint64 elapsed = timer.elapsed();
     EXPECT_EQ(outcome, "(abort)");
     EXPECT_EQ(window.shownMessage(), "Script failed");
@@ -660,11 +645,7 @@ TEST(QBDDMSqliteTest, TheRunningStatementShowsWhileItRuns)
         ASSERT_TRUE(window.pane->HasPendingText());
     });
 
-    EXPECT_EQ(outcomeOf([&] {
-                  module.RunScript(lines, EngineTestDatabase::Alias, db.user(), db.password(),
-                                   *window.pane);
-              }),
-              "");
+    EXPECT_EQ(runScript(module, lines, db, window), "");
     EXPECT_TRUE(hook.ran());
     EXPECT_TRUE(shownDuringTheStatement);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM numbers").toInt(), 2000000);

@@ -1,5 +1,7 @@
 #include "QzLinePrinterUnit.h"
 
+#include "PdfText.h"
+
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -503,20 +505,6 @@ TEST(QtLinePrinterDevice, APrinterInUseFailsASecondBeginPrint)
 
 namespace {
 
-// The text of a PDF as a reader sees it, one string per page.
-QStringList pdfPages(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QChar(u'\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
 QStringList nonEmptyLines(const QString &page)
 {
     QStringList lines;
@@ -555,7 +543,7 @@ TEST(QtLinePrinterDevice, APrintedPdfReadsBackWithHeadersFootersAndPageBreaks)
     }
     printer.EndPrint();
 
-    const QStringList pages = pdfPages(path);
+    const QStringList pages = PdfPages(path, {QStringLiteral("-layout")});
     ASSERT_EQ(pages.size(), 3);
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(page + 1);
