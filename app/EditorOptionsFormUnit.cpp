@@ -77,19 +77,18 @@ TEditorOptionsForm::~TEditorOptionsForm() = default;
 
 void TEditorOptionsForm::ReadSettings()
 {
-    AbbCheck->setChecked(AppSettings->Get(QStringLiteral("Abbreviations"))->GetBool());
-    SQLCompletionCheck->setChecked(
-        AppSettings->Get(QStringLiteral("KeywordCompletion"))->GetBool());
-    AutoIndentCheck->setChecked(AppSettings->Get(QStringLiteral("AutoIndent"))->GetBool());
-    TabSizeEdit->setText(AppSettings->Get(QStringLiteral("TabSize"))->GetValue());
+    AbbCheck->setChecked(SettingKeys::Abbreviations.read());
+    SQLCompletionCheck->setChecked(SettingKeys::KeywordCompletion.read());
+    AutoIndentCheck->setChecked(SettingKeys::AutoIndent.read());
+    TabSizeEdit->setText(SettingKeys::TabSize.setting()->GetValue());
 }
 
 void TEditorOptionsForm::WriteSettings() const
 {
-    AppSettings->Get(QStringLiteral("Abbreviations"))->SetBool(AbbCheck->isChecked());
-    AppSettings->Get(QStringLiteral("KeywordCompletion"))->SetBool(SQLCompletionCheck->isChecked());
-    AppSettings->Get(QStringLiteral("AutoIndent"))->SetBool(AutoIndentCheck->isChecked());
-    AppSettings->Get(QStringLiteral("TabSize"))->SetValue(TabSizeEdit->text());
+    SettingKeys::Abbreviations.write(AbbCheck->isChecked());
+    SettingKeys::KeywordCompletion.write(SQLCompletionCheck->isChecked());
+    SettingKeys::AutoIndent.write(AutoIndentCheck->isChecked());
+    SettingKeys::TabSize.setting()->SetValue(TabSizeEdit->text());
 }
 
 bool EditorOptionsDialog()

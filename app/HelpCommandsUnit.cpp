@@ -23,7 +23,7 @@ void ShowHelpContents()
 
 void ShowSQLHelp(const QString &Keyword)
 {
-    const QString helpFile = AppSettings->Get(QStringLiteral("ExternalHelpfile"))->GetValue();
+    const QString helpFile = SettingKeys::ExternalHelpfile.read();
     if (IsBlank(helpFile)) {
         const Application *app = Application::instance();
         userDialogs().showMessage(app ? app->Title : QString(),

@@ -158,21 +158,19 @@ bool EditSQLTextOptions()
         ~ClearGlobal() { GenSQLOptsForm = nullptr; }
     } clearGlobal;
 
-    if (AppSettings->Get(QStringLiteral("CRInSQLList"))->GetBool())
+    if (SettingKeys::CRInSQLList.read())
         form.CRInList->setChecked(true);
     form.FSample = form.CRInList->isChecked() ? form.WithCRs : form.WithoutCRs;
-    SelectComboItem(form.KeywordCombo,
-                    AppSettings->Get(QStringLiteral("SQLKeywordCase"))->GetValue());
+    SelectComboItem(form.KeywordCombo, SettingKeys::SQLKeywordCase.read());
     form.UpdatePreview();
-    SelectComboItem(form.ObjectCombo,
-                    AppSettings->Get(QStringLiteral("SQLObjectCase"))->GetValue());
+    SelectComboItem(form.ObjectCombo, SettingKeys::SQLObjectCase.read());
     form.UpdatePreview();
 
     if (form.exec() != QDialog::Accepted)
         return false;
 
-    AppSettings->Get(QStringLiteral("SQLKeywordCase"))->SetValue(form.KeywordCombo->currentText());
-    AppSettings->Get(QStringLiteral("SQLObjectCase"))->SetValue(form.ObjectCombo->currentText());
-    AppSettings->Get(QStringLiteral("CRInSQLList"))->SetBool(form.CRInList->isChecked());
+    SettingKeys::SQLKeywordCase.write(form.KeywordCombo->currentText());
+    SettingKeys::SQLObjectCase.write(form.ObjectCombo->currentText());
+    SettingKeys::CRInSQLList.write(form.CRInList->isChecked());
     return true;
 }

@@ -66,9 +66,8 @@ bool DatabaseLoginDialog(QString &Alias, QString &User, QString &Password, bool 
         form.DatabaseName->setPalette(palette);
     }
     form.DatabaseName->setText(GetWord(Alias, 0));
-    form.UserName->setText(AppSettings->Get(QStringLiteral("DefaultDBUID"))->GetValue());
-    form.Password->setText(
-        UnprotectPassword(AppSettings->Get(QStringLiteral("DefaultDBPassword"))->GetValue()));
+    form.UserName->setText(SettingKeys::DefaultDBUID.read());
+    form.Password->setText(UnprotectPassword(SettingKeys::DefaultDBPassword.read()));
 
     if (form.exec() != QDialog::Accepted)
         return false;
@@ -80,8 +79,8 @@ bool DatabaseLoginDialog(QString &Alias, QString &User, QString &Password, bool 
         // Sealed before anything is assigned: a password that cannot be protected is never
         // stored at all, in clear least of all.
         const QString sealed = ProtectPassword(password);
-        AppSettings->Get(QStringLiteral("DefaultDBUID"))->SetValue(user);
-        AppSettings->Get(QStringLiteral("DefaultDBPassword"))->SetValue(sealed);
+        SettingKeys::DefaultDBUID.write(user);
+        SettingKeys::DefaultDBPassword.write(sealed);
     }
     Alias = alias;
     User = user;
