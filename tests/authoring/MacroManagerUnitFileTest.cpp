@@ -19,14 +19,11 @@
 
 namespace {
 
-const QByteArray Shipped = "[Macro.Tabs]\n"
-                           "Queries=Queries\n"
-                           "\n"
-                           "[Queries]\n"
+// The one default tab, as a file without a tab list gives it.
+const QByteArray Shipped = "[Default]\n"
                            "old o=\"SELECT 1\"\n"
-                           "\n"
                            "[Abbreviations]\n"
-                           "o=Queries:old o\n";
+                           "o=Default:old o\n";
 
 TEST(MacroUserCopyTest, AUserOfAnInstalledProgramKeepsMacrosInTheirOwnCopy)
 {
@@ -42,37 +39,36 @@ TEST(MacroUserCopyTest, AUserOfAnInstalledProgramKeepsMacrosInTheirOwnCopy)
     EXPECT_EQ(manager.MacroFileName(), bench.macroFile());
 
     // Saving, renaming and deleting each work, on a copy of the shipped file.
-    manager.SaveMacro("Queries", "new n", "n", "SELECT 2");
+    manager.SaveMacro("Default", "new n", "n", "SELECT 2");
     {
         const ModalDialogDriver<TRenameMacroForm> driver(
             RenameMacroForm, [](TRenameMacroForm &form) {
                 ModalDialogDriver<TRenameMacroForm>::typeInto(form.NewName, "older");
                 QTest::mouseClick(form.Button1, Qt::LeftButton);
             });
-        manager.RenameMacro("Queries", "old o");
+        manager.RenameMacro("Default", "old o");
     }
-    manager.DeleteMacro("Queries", "new n");
-    manager.SaveMacro("Queries", "kept k", "k", "SELECT 3");
-    EXPECT_EQ(bench.lines("Queries"), (QStringList {"kept  (k)", "older"}));
+    manager.DeleteMacro("Default", "new n");
+    manager.SaveMacro("Default", "kept k", "k", "SELECT 3");
+    EXPECT_EQ(bench.lines("Default"), (QStringList {"kept  (k)", "older"}));
     EXPECT_EQ(bench.macroBytes(), Shipped) << "the program's file is left as shipped";
     EXPECT_EQ(manager.MacroFileName(), userFile);
 
     const IniDocument copy = IniFile(userFile).read();
-    EXPECT_EQ(copy.readString("Macro.Tabs", "Queries", QString()), "Queries");
-    EXPECT_EQ(copy.readSectionKeys("Queries"), (QStringList {"older", "kept k"}));
-    EXPECT_EQ(copy.readString("Abbreviations", "o", QString()), "Queries:older");
-    EXPECT_EQ(copy.readString("Abbreviations", "k", QString()), "Queries:kept k");
+    EXPECT_EQ(copy.readSectionKeys("Default"), (QStringList {"older", "kept k"}));
+    EXPECT_EQ(copy.readString("Abbreviations", "o", QString()), "Default:older");
+    EXPECT_EQ(copy.readString("Abbreviations", "k", QString()), "Default:kept k");
 
     // The next start reads the user's copy: its macros and its abbreviations.
     QzTabbedList nextTabs;
     MacroManager next(&nextTabs);
     next.LoadMacroTabs();
     QString text;
-    next.ReadMacroText("Queries", "kept k", text);
+    next.ReadMacroText("Default", "kept k", text);
     EXPECT_EQ(text, "SELECT 3");
     QString target;
     EXPECT_TRUE(next.Abbreviations().Lookup("k", target));
-    EXPECT_EQ(target, "Queries:kept k");
+    EXPECT_EQ(target, "Default:kept k");
 }
 
 } // namespace
