@@ -17,6 +17,7 @@
 #include "MacroEditorUnit.h"
 #include "MacroManagerUnit.h"
 #include "MemoViewUnit.h"
+#include "MenuStateUnit.h"
 #include "MenuTableUnit.h"
 #include "PrintFormUnit.h"
 #include "ProgramPrinter.h"
@@ -170,7 +171,7 @@ void TMenuForm::BuildMenus()
     for (QAction *top : MainMenu->actions()) {
         if (QMenu *menu = top->menu())
             connect(menu, &QMenu::aboutToShow, this,
-                    [this] { RunCommand([this] { UpdateMenuItems(); }); });
+                    [this, menu] { RunCommand([this, menu] { MenuDropDown(menu); }); });
     }
     if (QAction *hotKeys = Action(QStringLiteral("HotKeys1")))
         hotKeys->setVisible(false);
@@ -318,43 +319,50 @@ bool TMenuForm::eventFilter(QObject *Watched, QEvent *Event)
 
 // ---- Item states -----------------------------------------------------------------------
 
-void TMenuForm::UpdateMenuItems()
+void TMenuForm::MenuDropDown(QObject *)
+{
+    UpdateMenuItems();
+}
+
+WorkbenchState TMenuForm::GatherWorkbenchState() const
 {
     TQBKMainForm &main = Main();
-    const bool connected = DatabaseInterface && DatabaseInterface->IsConnected();
-    const bool script = main.EditTabs->HasActiveEdit();
-    const bool memo = ActiveMemo() != nullptr;
-    const bool selection = MemoHasSelection();
-    QzListBox *macros = main.Macrotabs->ActiveList();
-    const bool macro = macros && macros->currentRow() >= 0;
-    const auto enable = [this](const char *name, bool on) {
-        if (QAction *item = Action(QString::fromLatin1(name)))
-            item->setEnabled(on);
-    };
-    const auto check = [this](const char *name, bool on) {
-        if (QAction *item = Action(QString::fromLatin1(name)))
-            item->setChecked(on);
-    };
-    for (const char *name :
-         {"DisconnectMI", "SystemTablesMI", "FieldDetailsMI", "ObjectCommasMI", "RefreshMI"})
-        enable(name, connected);
-    for (const char *name : {"SaveFileMI", "SaveAsMI", "CloseMI", "ExecScriptMI"})
-        enable(name, script);
-    enable("UndoMI", memo);
-    enable("SelectAllMI", memo);
-    enable("CutMI", selection);
-    enable("CopyMI", selection);
-    enable("ExecTextMI", selection);
-    enable("PasteMI", ClipboardHasText());
-    for (const char *name : {"EditMacroMI", "RenamemacroMI", "DeleteMacroMI"})
-        enable(name, macro);
-    check("DataViewMI", AppSettings->Get(QStringLiteral("ShowDataView"))->GetBool());
-    check("MemoViewMI", MemoViewForm && MemoViewForm->isVisible());
-    check("KeywordViewMI", CompletionForm && CompletionForm->isVisible());
-    check("HistoryMI", ExecHistoryForm && ExecHistoryForm->isVisible());
-    check("BeepOnErrorMI", main.StatusBar->BeepOnError());
-    if (ReopenMenu)
-        ReopenMenu->menuAction()->setEnabled(!ReopenMenu->actions().isEmpty());
+    WorkbenchState state;
+    state.Connected = DatabaseInterface && DatabaseInterface->IsConnected();
+    state.ScriptActive = main.EditTabs->HasActiveEdit();
+    state.MemoFocused = ActiveMemo() != nullptr;
+    state.MemoSelection = MemoHasSelection();
+    state.ClipboardText = ClipboardHasText();
+    state.MacroSelected = main.HasCurrentMacro();
+    state.ShowDataView = AppSettings->Get(QStringLiteral("ShowDataView"))->GetBool();
+    state.MemoViewVisible = MemoViewForm && MemoViewForm->isVisible();
+    state.KeywordWindowVisible = CompletionForm && CompletionForm->isVisible();
+    state.HistoryVisible = ExecHistoryForm && ExecHistoryForm->isVisible();
+    state.BeepOnError = main.StatusBar->BeepOnError();
+    state.RecentFiles = ReopenMenu && !ReopenMenu->actions().isEmpty();
+    return state;
+}
+
+void TMenuForm::UpdateMenuItems()
+{
+    for (const MenuItemState &state : MenuItemStates(GatherWorkbenchState())) {
+        if (state.What == MenuItemState::Enabled)
+            SetItemEnabled(state.Item, state.Value);
+        else
+            SetItemChecked(state.Item, state.Value);
+    }
+}
+
+void TMenuForm::SetItemEnabled(const char *Item, bool Value)
+{
+    if (QAction *action = Action(QString::fromLatin1(Item)))
+        action->setEnabled(Value);
+}
+
+void TMenuForm::SetItemChecked(const char *Item, bool Value)
+{
+    if (QAction *action = Action(QString::fromLatin1(Item)))
+        action->setChecked(Value);
 }
 
 // ---- Edit ------------------------------------------------------------------------------
@@ -537,75 +545,67 @@ void TMenuForm::MemoViewMIClick(QObject *)
         HideMemoView();
         return;
     }
-    TQBKMainForm &main = Main();
-    const EngineDataSet *data = main.DataViewSource->dataSet();
-    const int column = main.DataViewGrid->currentIndex().column();
-    if (data && data->isActive() && column >= 0 && column < data->fieldCount()
-        && data->fieldKind(column) == EngineFieldKind::Memo)
-        ShowMemoView(main.DataViewSource->dataSet(), data->fieldNames().value(column));
-    else
-        ShowMemoView();
+    Main().ShowGridMemoField();
 }
 
 // ---- Macros ----------------------------------------------------------------------------
 
-bool TMenuForm::SelectedMacro(QString &Section, QString &Key) const
-{
-    QzTabbedList *tabs = Main().Macrotabs;
-    QzListBox *list = tabs->ActiveList();
-    const QString line = list ? ListBoxSelection(list) : QString();
-    if (line.isEmpty())
-        return false;
-    Section = tabs->ActiveTabName();
-    Key = MacroKeyFromListItem(line);
-    return true;
-}
-
 void TMenuForm::NewMacroMIClick(QObject *)
 {
     TQBKMainForm &main = Main();
-    if (!main.FMacroManager || !main.Macrotabs->ActiveList())
+    MacroManager *macros = main.Macros();
+    QString section;
+    QString caption;
+    QString selected;
+    if (!macros || !main.ActiveMacroTab(section, caption, selected))
         return;
-    const QString section = main.Macrotabs->ActiveTabName();
     QString key;
     QString abbreviation;
     QString text;
-    if (EditMacro(main.Macrotabs->tabText(main.Macrotabs->currentIndex()), key, abbreviation, text))
-        main.FMacroManager->SaveMacro(section, key, abbreviation, text);
+    if (EditMacro(caption, key, abbreviation, text))
+        macros->SaveMacro(section, key, abbreviation, text);
 }
 
 void TMenuForm::EditMacroMIClick(QObject *)
 {
     TQBKMainForm &main = Main();
+    MacroManager *macros = main.Macros();
     QString section;
+    QString caption;
     QString key;
-    if (!main.FMacroManager || !SelectedMacro(section, key))
+    if (!macros || !main.ActiveMacroTab(section, caption, key) || key.isEmpty())
         return;
     QString text;
     QString abbreviation;
-    main.FMacroManager->ReadMacroText(section, key, text);
-    main.FMacroManager->FindAbbreviation(section, key, abbreviation);
-    if (EditMacro(main.Macrotabs->tabText(main.Macrotabs->currentIndex()), key, abbreviation, text))
-        main.FMacroManager->SaveMacro(section, key, abbreviation, text);
+    macros->ReadMacroText(section, key, text);
+    macros->FindAbbreviation(section, key, abbreviation);
+    if (EditMacro(caption, key, abbreviation, text))
+        macros->SaveMacro(section, key, abbreviation, text);
 }
 
 void TMenuForm::RenamemacroMIClick(QObject *)
 {
+    TQBKMainForm &main = Main();
+    MacroManager *macros = main.Macros();
     QString section;
+    QString caption;
     QString key;
-    if (Main().FMacroManager && SelectedMacro(section, key))
-        Main().FMacroManager->RenameMacro(section, key);
+    if (macros && main.ActiveMacroTab(section, caption, key) && !key.isEmpty())
+        macros->RenameMacro(section, key);
 }
 
 void TMenuForm::DeleteMacroMIClick(QObject *)
 {
+    TQBKMainForm &main = Main();
+    MacroManager *macros = main.Macros();
     QString section;
+    QString caption;
     QString key;
-    if (!Main().FMacroManager || !SelectedMacro(section, key))
+    if (!macros || !main.ActiveMacroTab(section, caption, key) || key.isEmpty())
         return;
     if (!Confirm(QStringLiteral("Delete macro %s"), {key}))
         return;
-    Main().FMacroManager->DeleteMacro(section, key);
+    macros->DeleteMacro(section, key);
     ReportInfo(QStringLiteral("Macro %s deleted"), {key});
 }
 
@@ -705,7 +705,7 @@ void TMenuForm::Completion1Click(QObject *)
 
 void TMenuForm::CompletionToggleMIClick(QObject *)
 {
-    MacroManager *macros = Main().FMacroManager.get();
+    MacroManager *macros = Main().Macros();
     if (!macros)
         return;
     macros->FCompletionOn = !macros->FCompletionOn;

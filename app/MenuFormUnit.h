@@ -13,6 +13,7 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
+struct WorkbenchState;
 
 namespace Ui {
 class TMenuForm;
@@ -55,8 +56,14 @@ public:
     void PrintMIClick(QObject *Sender);
     void PrinterSetupMIClick(QObject *Sender);
     void ExitMIClick(QObject *Sender);
-    // Sets the enabled and checked states of the items, just before a drop-down shows.
+    // A drop-down of the main menu is about to show: its items get the states of this moment.
+    void MenuDropDown(QObject *Sender);
+    // Sets the enabled and checked states of the items from one reading of the workbench's
+    // state (MenuItemStates), just before a drop-down shows or a key of an item acts.
     void UpdateMenuItems();
+    // The item of that name gets the state; a name no row has changes nothing.
+    void SetItemEnabled(const char *Item, bool Value);
+    void SetItemChecked(const char *Item, bool Value);
     // Edit
     void UndoMIClick(QObject *Sender);
     void CutMIClick(QObject *Sender);
@@ -125,8 +132,8 @@ private:
     QAction *KeyItem(QObject *Watched, const QKeyEvent &Event) const;
     // Flips the Boolean setting and shows its new value as the item's check.
     bool ToggleSetting(const QString &Setting, const char *Item);
-    // The section and key of the macro selected in the active macro tab; false when none is.
-    bool SelectedMacro(QString &Section, QString &Key) const;
+    // What the items' states depend on, read once.
+    WorkbenchState GatherWorkbenchState() const;
     void Wrap(const QString &Before, const QString &After);
 
     std::unique_ptr<Ui::TMenuForm> ui;

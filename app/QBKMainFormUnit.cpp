@@ -16,6 +16,7 @@
 #include "FileHistoryManagerUnit.h"
 #include "FindReplaceDialogUnit.h"
 #include "FindReplaceUnit.h"
+#include "InsertionTextUnit.h"
 #include "MacroManagerUnit.h"
 #include "MemoViewUnit.h"
 #include "MenuFormUnit.h"
@@ -834,26 +835,9 @@ void TQBKMainForm::CurrentRecordValues(QString &Value)
     const QModelIndex current = DataViewGrid->currentIndex();
     const int row = current.isValid() ? current.row() : 0;
     QStringList values;
-    for (int column = 0; column < DataViewSource->columnCount(); ++column) {
-        const QVariant value = data->value(row, column);
-        if (value.isNull()) {
-            values << QStringLiteral("NULL");
-            continue;
-        }
-        switch (data->fieldKind(column)) {
-        case EngineFieldKind::Integer:
-        case EngineFieldKind::Decimal:
-            // The engine gives numbers in the C locale's digits, and so do they go in.
-            values << engineValueText(value);
-            break;
-        default: {
-            QString text = engineValueText(value);
-            values << u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
-            break;
-        }
-        }
-    }
-    Value = values.join(QStringLiteral(",\r\n"));
+    for (int column = 0; column < DataViewSource->columnCount(); ++column)
+        values << SqlValueText(data->value(row, column), data->fieldKind(column));
+    Value = SqlValueList(values);
 }
 
 void TQBKMainForm::DatabaseComboChange()
@@ -1083,18 +1067,38 @@ void TQBKMainForm::DetailListKeyPress(QChar &Key)
         InsertIntoScript(DetailList->currentItem()->text(), Setting("AddCommaToDetail"));
 }
 
+bool TQBKMainForm::ActiveMacroTab(QString &Section, QString &Caption, QString &Key) const
+{
+    Section.clear();
+    Caption.clear();
+    Key.clear();
+    QzListBox *list = Macrotabs->ActiveList();
+    if (!list)
+        return false;
+    Section = Macrotabs->ActiveTabName();
+    Caption = Macrotabs->tabText(Macrotabs->currentIndex());
+    const QString line = ListBoxSelection(list);
+    if (!line.isEmpty())
+        Key = MacroKeyFromListItem(line);
+    return true;
+}
+
+bool TQBKMainForm::HasCurrentMacro() const
+{
+    const QzListBox *list = Macrotabs->ActiveList();
+    return list && list->currentRow() >= 0;
+}
+
 void TQBKMainForm::MacrotabsListDblClk()
 {
     QzTabbedEditorEdit *edit = EditTabs->ActiveEdit();
-    QzListBox *list = Macrotabs->ActiveList();
-    if (!edit || !list)
-        return;
-    const QString line = ListBoxSelection(list);
-    if (line.isEmpty())
+    QString section;
+    QString caption;
+    QString key;
+    if (!edit || !ActiveMacroTab(section, caption, key) || key.isEmpty())
         return;
     if (FMacroManager)
-        FMacroManager->InsertMacro(Macrotabs->ActiveTabName(), MacroKeyFromListItem(line),
-                                   edit->Control(), true);
+        FMacroManager->InsertMacro(section, key, edit->Control(), true);
 }
 
 void TQBKMainForm::EditTabsEditKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
@@ -1111,13 +1115,10 @@ void TQBKMainForm::EditTabsEditKeyPress(QObject *Sender, QChar &Key)
     if (FMacroManager)
         FMacroManager->HandleEditKey(edit->Control(), Key);
     if (FAutoIndent && Key == QChar(13)) {
-        // The new line starts with as many tabs as the stretch of this line before the caret
-        // holds.
         EditControl &control = edit->Control();
         const int caret = control.selStart();
         const int start = control.lineStart(caret);
-        const int tabs = int(control.textRange(start, caret - start).count(u'\t'));
-        control.replaceSelection(QStringLiteral("\r\n") + QString(tabs, u'\t'));
+        control.replaceSelection(AutoIndentLineBreak(control.textRange(start, caret - start)));
         Key = QChar(0);
         return;
     }
@@ -1187,6 +1188,11 @@ void TQBKMainForm::DataViewGridColEnter()
         HideMemoView();
         return;
     }
+    ShowGridMemoField();
+}
+
+void TQBKMainForm::ShowGridMemoField()
+{
     bool isMemo = false;
     const QString field = SelectedGridField(isMemo);
     if (isMemo)

@@ -122,6 +122,9 @@ public:
     void DisconnectButtonClick();
     // The pop-up menu the field list shows now; none while no table's fields are listed.
     QMenu *DetailListPopup() const { return FDetailPopup; }
+    // The memo view window bound to the grid's selected field when that is a memo field, else
+    // to no field.
+    void ShowGridMemoField();
 
     // ---- Scripts ----------------------------------------------------------------------------
     void NewScript();
@@ -133,6 +136,15 @@ public:
     void CloseAllScripts();
     void InsertIntoScript(const QString &Text, bool AddComma);
     void CompleteKeyword();
+
+    // ---- Macros -----------------------------------------------------------------------------
+    // The macro manager; none when its creation step failed.
+    MacroManager *Macros() const { return FMacroManager.get(); }
+    // The active macro tab: the section of MACROS.INI it shows, its caption and the key of the
+    // macro selected in its list (empty when none is); false when the tab has no list.
+    bool ActiveMacroTab(QString &Section, QString &Caption, QString &Key) const;
+    // Whether the active macro tab's list has a current item.
+    bool HasCurrentMacro() const;
 
     void NewFileButtonClick();
     void OpenFileButtonClick();
@@ -199,15 +211,11 @@ public:
     TFindReplaceDialog *ReplaceDialog = nullptr;
 
     // ---- State --------------------------------------------------------------------------
-    bool FActivated = false;
+    // Other units reach the macro manager through Macros(); these three stay open only for the
+    // tests that set and read them directly.
     bool FAutoIndent = false;
-    int FTabSize = 8;
     std::unique_ptr<MacroManager> FMacroManager;
-    std::unique_ptr<SQLKeywordLookup> FKeywordLookup;
-    std::unique_ptr<FileHistoryManager> FFileHistory;
     std::unique_ptr<QzSharedMemory> FSharedMemory;
-    int FLastTop = 0;
-    int FLastLeft = 0;
 
     // The tool windows that follow the main window when it moves, in the order they move.
     QList<QPointer<QWidget>> ToolWindows() const;
@@ -228,6 +236,12 @@ private:
     QString SelectedGridField(bool &IsMemo) const;
 
     std::unique_ptr<Ui::TQBKMainForm> ui;
+    bool FActivated = false;
+    int FTabSize = 8;
+    std::unique_ptr<SQLKeywordLookup> FKeywordLookup;
+    std::unique_ptr<FileHistoryManager> FFileHistory;
+    int FLastTop = 0;
+    int FLastLeft = 0;
     QPointer<TMenuForm> FMenus;
     QPointer<QMenu> FDetailPopup;
     bool FStartupDone = false;

@@ -10,6 +10,7 @@
 #include "QzSettingsUnit.h"
 #include "QzStringMapUnit.h"
 #include "QzTabbedListUnit.h"
+#include "QzUserCopyUnit.h"
 #include "QzUtilsUnit.h"
 #include "RenameMacroUnit.h"
 #include "SQLKeywordUnit.h"
@@ -25,6 +26,8 @@ std::function<void(const QString &Name, QString &Value)> ObjectMacroTextHook;
 
 namespace {
 
+// Where the macro file lies in the program's folder, and in the user's configuration folder.
+const QString MacroFileInProgramFolder = QStringLiteral("MACROS/MACROS.INI");
 const QString TabsSection = QStringLiteral("Macro.Tabs");
 const QString AbbreviationsSection = QStringLiteral("Abbreviations");
 const QString DefaultTab = QStringLiteral("Default");
@@ -266,7 +269,16 @@ void MacroManager::RegisterMacros()
 
 QString MacroManager::MacroFileName() const
 {
-    return ExeDir() + QStringLiteral("MACROS/MACROS.INI");
+    return UserCopy::readFileName(MacroFileInProgramFolder);
+}
+
+QString MacroManager::WritableMacroFileName()
+{
+    const QString fileName = UserCopy::writeFileName(MacroFileInProgramFolder);
+    // The abbreviations are written where the macros are, the user's copy once there is one.
+    if (FAbbreviations->FileName() != fileName)
+        FAbbreviations->OpenIniFile(fileName);
+    return fileName;
 }
 
 bool MacroManager::AddMacroTab(const QString &Caption, const QString &Key, QString &Problem)
@@ -381,7 +393,7 @@ bool MacroManager::MacroExists(const QString &Section, const QString &Key)
 void MacroManager::StoreMacro(const QString &Section, const QString &Key,
                               const QString &Abbreviation, const QString &StoredValue)
 {
-    IniFile(MacroFileName()).writeString(Section, Key, StoredValue);
+    IniFile(WritableMacroFileName()).writeString(Section, Key, StoredValue);
     if (!IsBlank(Abbreviation))
         FAbbreviations->Add(TrimBlanks(Abbreviation), Section + u':' + TrimBlanks(Key));
 }
@@ -404,7 +416,7 @@ void MacroManager::SaveMacro(const QString &Section, const QString &Key,
 
 void MacroManager::DeleteMacro(const QString &Section, const QString &Key)
 {
-    RemoveIniKey(MacroFileName(), Section, Key);
+    RemoveIniKey(WritableMacroFileName(), Section, Key);
     RefillList(Section);
 }
 

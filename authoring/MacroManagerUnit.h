@@ -80,7 +80,8 @@ public:
     MacroManager &operator=(const MacroManager &) = delete;
 
     void RegisterMacros();
-    // The program's folder, "MACROS/" and "MACROS.INI".
+    // The macro file read: MACROS/MACROS.INI of the user's configuration folder when the user
+    // has a copy there, else of the program's folder (UserCopy).
     QString MacroFileName() const;
 
     void LoadMacroTabs();
@@ -126,6 +127,9 @@ private:
     QString ExpandText(const QString &Text, bool TrailingBlank);
     QString ReadMacroFile(const QString &Value);
     InsertedMacroText PutText(EditControl &Edit, const QString &Text);
+    // The macro file a change is written to, made by copying the program's file into the
+    // user's configuration folder when the program's folder is not the user's to write.
+    QString WritableMacroFileName();
     // Writes the stored value and points the abbreviation at it.
     void StoreMacro(const QString &Section, const QString &Key, const QString &Abbreviation,
                     const QString &StoredValue);
