@@ -162,8 +162,11 @@ TQBKMainForm::TQBKMainForm(QWidget *parent)
         ReplaceDialogReplace(Sender.FindText(), Sender.ReplaceText(), Sender.MatchCase(), true);
     };
 
+    // Every script is closed by then, so nothing is left to ask. Not quit(): that asks every
+    // window again to close, the keyword window refuses (closing it only hides it, and
+    // stores that the user switched it off), and the program would keep running.
     Terminate = [] {
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     };
     WireComponents();
     if (!QBKMainForm)

@@ -137,6 +137,71 @@ TEST(MainWindowStartTest, TheToolbarHasItsTwelveButtonsWithTheirHints)
     }
 }
 
+// How the user leaves the program.
+enum class ExitRoad { FileExitKeys, CloseBox };
+
+struct ExitCase
+{
+    const char *name;
+    ExitRoad road;
+    bool modified;
+};
+
+class ExitTest : public ::testing::TestWithParam<ExitCase>
+{
+};
+
+// The program's own message loop runs, and one exit ends it whatever tool windows are shown;
+// the next start shows the keyword window as the user left it.
+TEST_P(ExitTest, OneExitEndsTheProgramAndTheNextStartShowsTheKeywordWindowAgain)
+{
+    const ExitCase &exit = GetParam();
+    Workbench bench;
+    bench.start();
+    bench.main->Terminate = bench.programTerminate;
+    ASSERT_TRUE(CompletionForm->isVisible());
+    bench.action("HistoryMI")->trigger();
+    ASSERT_TRUE(ExecHistoryForm->isVisible());
+    bench.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bench.main));
+    if (exit.modified) {
+        QTest::keyClicks(bench.edit(), "select 1");
+        bench.dialogs->answers = {UserDialogs::Button::No};
+    }
+
+    QTimer::singleShot(0, bench.main, [&] {
+        if (exit.road == ExitRoad::CloseBox) {
+            bench.main->close();
+            return;
+        }
+        QTest::keyClick(bench.main, Qt::Key_F, Qt::AltModifier);
+        QWidget *fileMenu = QApplication::activePopupWidget();
+        ASSERT_NE(fileMenu, nullptr) << "Alt+F opened no menu";
+        QTest::keyClick(fileMenu, Qt::Key_X);
+    });
+    // A refused exit leaves the loop running: the test ends it with a code of its own.
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0) << "the program kept running after one exit";
+    EXPECT_EQ(bench.dialogs->answers.size(), 0u);
+
+    bench.restart();
+    const QByteArray ini = readBytes(bench.path("QBK.INI"));
+    EXPECT_FALSE(ini.contains("KeywordCompletionDisplay=False")) << ini.toStdString();
+    EXPECT_TRUE(CompletionForm->isVisible());
+
+    // The user's own close of the keyword window is what switches it off.
+    CompletionForm->close();
+    bench.restart();
+    EXPECT_FALSE(CompletionForm->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ExitTest,
+    ::testing::Values(ExitCase {"FileExitByKeys", ExitRoad::FileExitKeys, false},
+                      ExitCase {"FileExitAfterTheSaveQuestion", ExitRoad::FileExitKeys, true},
+                      ExitCase {"TheWindowsCloseBox", ExitRoad::CloseBox, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 
 namespace {
