@@ -682,8 +682,26 @@ void TQBKMainForm::UpdateConnectionState()
         DetailList->clear();
         SetDetailPopup(nullptr);
         ClearAddOnTabs(ObjectTabs);
+    } else {
+        ShowConnectedDatabase();
     }
     FocusEditor();
+}
+
+void TQBKMainForm::ShowConnectedDatabase()
+{
+    // A pick lets the message loop run between its login and its connection (the dialog
+    // closes, the window becomes active again, the bar shows "Connecting"), and whatever ran
+    // then found no connection and cleared the box: it shows the connected database again.
+    const QString alias = DatabaseInterface->GetAlias();
+    if (SameTrimmedText(DatabaseItemAlias(DatabaseCombo->currentText()), alias))
+        return;
+    for (int i = 0; i < DatabaseCombo->count(); ++i) {
+        if (SameTrimmedText(DatabaseItemAlias(DatabaseCombo->itemText(i)), alias)) {
+            DatabaseCombo->setCurrentIndex(i);
+            return;
+        }
+    }
 }
 
 void TQBKMainForm::FocusEditor()

@@ -221,6 +221,8 @@ protected:
 private:
     void WireComponents();
     void SetDetailPopup(QMenu *Popup);
+    // The database box shows the item of the connected database.
+    void ShowConnectedDatabase();
     void OpenHandOffFile(const QString &FileName);
     void Restore();
     QString FieldMacroText();

@@ -297,6 +297,38 @@ TEST_P(ConnectedWorkbenchTest, PickingADatabaseConnectsAndFillsTheBrowser)
     EXPECT_EQ(main->focusWidget(), bench->edit());
 }
 
+// The box is picked with the keyboard and the login answered, with the main window active as
+// a user's is: it becomes active again as the login dialog closes, while the connection is
+// still being made.
+TEST_P(ConnectedWorkbenchTest, TheDatabaseBoxShowsTheConnectedAliasAfterEveryLogin)
+{
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const QString item = "TESTDB: " + bench->database.driverType();
+    ASSERT_EQ(main->DatabaseCombo->findText(item), 0);
+    const auto login = [&] {
+        LoginDialogDriver driver([&](TLoginForm &form) {
+            LoginDialogDriver::login(bench->database.user(), bench->database.password())(form);
+            main->activateWindow();
+        });
+        main->DatabaseCombo->setFocus();
+        QTest::keyClick(main->DatabaseCombo, Qt::Key_Down);
+        EXPECT_TRUE(driver.dialogShown());
+        ASSERT_TRUE(DatabaseInterface->IsConnected()) << bench->status().toStdString();
+        QTest::qWait(50);
+    };
+    for (const char *when : {"from the start", "after Disconnect"}) {
+        SCOPED_TRACE(when);
+        login();
+        EXPECT_EQ(main->DatabaseCombo->currentText(), item);
+        EXPECT_EQ(entries(main->TableList()), QStringList({"customers", "orders", "people"}));
+        bench->dialogs->answers = {Button::Yes};
+        bench->action("DisconnectMI")->trigger();
+        ASSERT_FALSE(DatabaseInterface->IsConnected());
+        EXPECT_EQ(main->DatabaseCombo->currentIndex(), -1);
+    }
+}
+
 TEST_P(ConnectedWorkbenchTest, TheMenuStatesFollowTheConnectionTheMacrosAndTheWindows)
 {
     const char *whileConnected[]
