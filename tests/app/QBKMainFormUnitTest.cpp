@@ -539,13 +539,31 @@ TEST_P(ConnectedWorkbenchTest, AScriptRunsStatementByStatementIntoThePane)
     EXPECT_EQ(bench->database.scalar("SELECT note FROM customers WHERE id = 2").toString(), "done");
     EXPECT_EQ(bench->tabCaptions(), QStringList({"run.sql"}));
 
-    // A failing statement stops the run and shows its error in the pane.
-    bench->edit()->setPlainText(
-        "insert into orders values (13, 1, 1);\ninsert into nosuch values (1);\n");
-    QTest::mouseClick(main->ExecSQlScriptButton, Qt::LeftButton);
-    EXPECT_EQ(bench->status(), "Script failed");
-    EXPECT_TRUE(main->SQLExecStatus->Text().contains("nosuch"));
-    EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM orders").toInt(), 2);
+    // A failing statement stops the run and shows its error in the pane, whichever road ran
+    // it and whatever the data view pane showed before.
+    const std::pair<const char *, std::function<void()>> runs[] = {
+        {"the toolbar button",
+         [&] {
+             QTest::mouseClick(main->ExecSQlScriptButton, Qt::LeftButton);
+         }},
+        {"Database > Execute > Script",
+         [&] {
+             bench->action("ExecScriptMI")->trigger();
+         }},
+    };
+    for (const auto &[road, run] : runs) {
+        SCOPED_TRACE(road);
+        clickEntry(main->TableList(), "customers");
+        ASSERT_TRUE(main->DataViewGrid->isVisible());
+        bench->edit()->setPlainText(
+            "insert into orders values (13, 1, 1);\ninsert into nosuch values (1);\n");
+        run();
+        EXPECT_EQ(bench->status(), "Script failed");
+        EXPECT_TRUE(main->SQLExecStatus->isVisible());
+        EXPECT_FALSE(main->DataViewGrid->isVisible());
+        EXPECT_TRUE(main->SQLExecStatus->Text().contains("nosuch"));
+        EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM orders").toInt(), 2);
+    }
 }
 
 TEST_P(ConnectedWorkbenchTest, NamesFromTheBrowserGoIntoTheScript)
