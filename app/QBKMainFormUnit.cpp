@@ -143,11 +143,14 @@ TQBKMainForm::TQBKMainForm(QWidget *parent)
     OpenDialog->Title = QStringLiteral("Open Script");
     OpenDialog->Filter
         = QStringLiteral("SQL scripts (*.SQL *.sql);;Text files (*.TXT *.txt);;All files (*)");
+    OpenDialog->DefaultExt = QStringLiteral("SQL");
     SaveDialog = new QzFileDialog(QzFileDialog::Kind::Save, this);
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
     SaveDialog->Title = QStringLiteral("Save Script");
     SaveDialog->Filter
         = QStringLiteral("SQL script (*.SQL *.sql);;Text file (*.TXT *.txt);;All files (*)");
+    // A name typed without a suffix is saved as a script that the Open dialog lists.
+    SaveDialog->DefaultExt = QStringLiteral("SQL");
 
     SearchDialog = new TFindReplaceDialog(TFindReplaceDialog::Kind::Find, this);
     ReplaceDialog = new TFindReplaceDialog(TFindReplaceDialog::Kind::Replace, this);

@@ -23,7 +23,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSharedMemory>
@@ -845,6 +848,60 @@ TEST(ScriptCommandsTest, ClosingTheLastScriptStartsTheNumberingAgain)
     bench.main->EditTabs->OpenFile(bench.file("b.sql", "b\n"));
     bench.action("CloseAllMI")->trigger();
     EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled4]"}));
+}
+
+// The names a file dialog's list shows now.
+QStringList listedFiles(QFileDialog &dialog)
+{
+    QStringList names;
+    if (const auto *view = dialog.findChild<QListView *>("listView")) {
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names << view->model()->index(row, 0, root).data().toString();
+    }
+    return names;
+}
+
+// Qt's own file dialogs, driven as a user does, rather than the tests' scripted ones.
+TEST(ScriptCommandsTest, TheRealSaveDialogAddsTheSuffixThatTheOpenDialogLists)
+{
+    Workbench bench;
+    bench.start();
+    std::unique_ptr<UserDialogs> scripted = setUserDialogs(std::make_unique<QtUserDialogs>());
+    QTest::keyClicks(bench.edit(), "select 1;");
+    {
+        ModalDialogDriver<QFileDialog> driver([](QFileDialog &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Save Script");
+            auto *name = dialog.findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            ModalDialogDriver<QFileDialog>::typeInto(name, "first");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        bench.action("SaveFileMI")->trigger();
+        EXPECT_TRUE(driver.dialogShown());
+    }
+    EXPECT_TRUE(QFileInfo::exists(bench.path("first.SQL")));
+    EXPECT_FALSE(QFileInfo::exists(bench.path("first")));
+    EXPECT_EQ(bench.tabCaptions(), QStringList({"first.SQL"}));
+
+    bench.action("CloseMI")->trigger();
+    {
+        ModalDialogDriver<QFileDialog> driver([](QFileDialog &dialog) {
+            if (!QTest::qWaitFor([&] { return listedFiles(dialog).contains("first.SQL"); })) {
+                ADD_FAILURE() << "listed: " << listedFiles(dialog).join(", ").toStdString();
+                dialog.reject();
+                return;
+            }
+            auto *name = dialog.findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            ModalDialogDriver<QFileDialog>::typeInto(name, "first.SQL");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        bench.action("OpenMI")->trigger();
+        EXPECT_TRUE(driver.dialogShown());
+    }
+    EXPECT_EQ(bench.main->EditTabs->ActiveFileName(), bench.path("first.SQL"));
+    setUserDialogs(std::move(scripted));
 }
 
 TEST(ScriptCommandsTest, CancelKeepsAModifiedScriptOpenAndUnchanged)
