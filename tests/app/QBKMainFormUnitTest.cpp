@@ -904,6 +904,61 @@ TEST(ScriptCommandsTest, TheRealSaveDialogAddsTheSuffixThatTheOpenDialogLists)
     setUserDialogs(std::move(scripted));
 }
 
+// A machine without a printer: each print asks for the PDF file it goes to, and the print
+// form keeps what the user typed whatever became of the attempt.
+TEST(ScriptCommandsTest, WithoutAPrinterFilePrintWritesAPdfTheUserNames)
+{
+    Workbench bench;
+    bench.start();
+    QPrinter &printer = ProgramPrinter();
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_FALSE(HasPrintDestination(printer));
+    bench.edit()->setPlainText("select 1;");
+
+    const struct
+    {
+        const char *name;
+        QString pdfName;
+        QString status;
+    } attempts[] = {
+        {"the file dialog cancelled", QString(), ""},
+        {"a folder that is not there", bench.path("no/such/folder/x"),
+         "Could not start printing on " + bench.path("no/such/folder/x.pdf")},
+        {"a file named without its suffix", bench.path("script"), ""},
+    };
+    QString typed;
+    for (const auto &attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        bench.dialogs->fileNames = {attempt.pdfName};
+        const std::size_t shownBefore = bench.dialogs->shown.size();
+        ModalDialogDriver<TPrintForm> driver([&](TPrintForm &form) {
+            EXPECT_EQ(form.HeaderEdit->text(), typed);
+            typed = QString::fromLatin1(attempt.name);
+            ModalDialogDriver<TPrintForm>::typeInto(form.HeaderEdit, typed);
+            QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+        });
+        bench.action("PrintMI")->trigger();
+        EXPECT_TRUE(driver.dialogShown());
+        ASSERT_EQ(bench.dialogs->shown.size(), shownBefore + 1);
+        EXPECT_EQ(bench.dialogs->shown.back().caption, "Print to File (PDF)");
+        EXPECT_EQ(bench.dialogs->shown.back().defaultSuffix, "pdf");
+        if (!attempt.status.isEmpty()) {
+            EXPECT_EQ(bench.status(), attempt.status);
+        }
+        // The next print asks again rather than writing over this one's file.
+        EXPECT_FALSE(HasPrintDestination(printer));
+    }
+    const QString printed = PdfText(bench.path("script.pdf"));
+    EXPECT_TRUE(printed.contains("a file named without its suffix")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("SELECT 1;")) << printed.toStdString();
+
+    // The toolbar's button prints without the form, and asks the same.
+    bench.dialogs->fileNames = {bench.path("button.pdf")};
+    QTest::mouseClick(bench.main->PrintButton, Qt::LeftButton);
+    EXPECT_TRUE(PdfText(bench.path("button.pdf")).contains("SELECT 1;"));
+}
+
 TEST(ScriptCommandsTest, CancelKeepsAModifiedScriptOpenAndUnchanged)
 {
     Workbench bench;
