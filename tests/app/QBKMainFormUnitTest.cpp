@@ -862,6 +862,15 @@ QStringList listedFiles(QFileDialog &dialog)
     return names;
 }
 
+// Types the name into a file dialog's name field and confirms it with Enter.
+void chooseFile(QFileDialog &dialog, const QString &name)
+{
+    auto *field = dialog.findChild<QLineEdit *>("fileNameEdit");
+    ASSERT_NE(field, nullptr);
+    ModalDialogDriver<QFileDialog>::typeInto(field, name);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
 // Qt's own file dialogs, driven as a user does, rather than the tests' scripted ones.
 TEST(ScriptCommandsTest, TheRealSaveDialogAddsTheSuffixThatTheOpenDialogLists)
 {
@@ -872,10 +881,7 @@ TEST(ScriptCommandsTest, TheRealSaveDialogAddsTheSuffixThatTheOpenDialogLists)
     {
         ModalDialogDriver<QFileDialog> driver([](QFileDialog &dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Save Script");
-            auto *name = dialog.findChild<QLineEdit *>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            ModalDialogDriver<QFileDialog>::typeInto(name, "first");
-            QTest::keyClick(name, Qt::Key_Return);
+            chooseFile(dialog, "first");
         });
         bench.action("SaveFileMI")->trigger();
         EXPECT_TRUE(driver.dialogShown());
@@ -892,10 +898,7 @@ TEST(ScriptCommandsTest, TheRealSaveDialogAddsTheSuffixThatTheOpenDialogLists)
                 dialog.reject();
                 return;
             }
-            auto *name = dialog.findChild<QLineEdit *>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            ModalDialogDriver<QFileDialog>::typeInto(name, "first.SQL");
-            QTest::keyClick(name, Qt::Key_Return);
+            chooseFile(dialog, "first.SQL");
         });
         bench.action("OpenMI")->trigger();
         EXPECT_TRUE(driver.dialogShown());
