@@ -182,9 +182,16 @@ TEST_P(ExitTest, OneExitEndsTheProgramAndTheNextStartShowsTheKeywordWindowAgain)
         ASSERT_NE(fileMenu, nullptr) << "Alt+F opened no menu";
         QTest::keyClick(fileMenu, Qt::Key_X);
     });
-    // A refused exit leaves the loop running: the test ends it with a code of its own.
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    // A refused exit leaves the loop running: the test ends it with a code of its own. The
+    // timer goes with the test, so that it never ends a later test's loop.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
     EXPECT_EQ(QApplication::exec(), 0) << "the program kept running after one exit";
+    // The last window closed asks for a quit once more; in the program the loop is over, in
+    // the test's process it would close the windows of the tests that follow.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     EXPECT_EQ(bench.dialogs->answers.size(), 0u);
 
     bench.restart();
