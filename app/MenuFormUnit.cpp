@@ -458,9 +458,11 @@ void TMenuForm::ExecScriptClick(QObject *)
     // Before the pane is emptied: it shows the running script's statements.
     CheckNoScriptRunning();
     TQBKMainForm &main = Main();
+    // Shown before the run, as the toolbar button does: a run that fails ends the command,
+    // and the failing statement and the engine's message are in the pane.
+    main.ShowStatusPane();
     main.SQLExecStatus->Clear();
-    if (Database().ExecuteScript(main.EditTabs, *main.SQLExecStatus))
-        main.ShowStatusPane();
+    Database().ExecuteScript(main.EditTabs, *main.SQLExecStatus);
 }
 
 void TMenuForm::RefreshMIClick(QObject *)

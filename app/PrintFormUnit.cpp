@@ -222,6 +222,13 @@ void PrintScript(const EditControl &Memo, const QString &FileName, bool ShowDial
 
     if (ShowDialog && form->exec() != QDialog::Accepted)
         return;
+    // Stored before printing: what the user typed is there again after a print that failed.
+    if (ShowDialog) {
+        setting(QStringLiteral("PrintHeader"))->SetValue(form->HeaderEdit->text());
+        setting(QStringLiteral("PrintFooter"))->SetValue(form->FooterEdit->text());
+        setting(QStringLiteral("PrintSyntax"))->SetBool(form->SyntaxCheck->isChecked());
+        setting(QStringLiteral("PrintLineNumbers"))->SetBool(form->LineNumCheck->isChecked());
+    }
 
     // Read once, so that every page, header and footer alike, shows the moment printing began.
     const QDateTime printedAt = now();
@@ -232,14 +239,10 @@ void PrintScript(const EditControl &Memo, const QString &FileName, bool ShowDial
     printer.TabSize = setting(QStringLiteral("TabSize"))->GetInt();
     StoreStyles();
     printer.HeaderFooterStyles = HeaderFooterPrintStyle;
+    const OnePrintDestination destination(ProgramPrinter());
+    if (!destination.Chosen())
+        return;
     PrintLines(Memo, form->SyntaxCheck->isChecked(), form->LineNumCheck->isChecked());
-
-    if (ShowDialog) {
-        setting(QStringLiteral("PrintHeader"))->SetValue(form->HeaderEdit->text());
-        setting(QStringLiteral("PrintFooter"))->SetValue(form->FooterEdit->text());
-        setting(QStringLiteral("PrintSyntax"))->SetBool(form->SyntaxCheck->isChecked());
-        setting(QStringLiteral("PrintLineNumbers"))->SetBool(form->LineNumCheck->isChecked());
-    }
 }
 
 PrintClock SetPrintClock(PrintClock clock)

@@ -63,8 +63,10 @@ private:
 
 // Prints the script on the program's printer. FileName is what "@F" stands for (empty for
 // an untitled script). With ShowDialog the print dialog comes first: Cancel prints nothing
-// and writes no setting, OK prints and stores the dialog's header, footer and switches.
-// Every print stores the six style settings. Errors of the printer pass out unchanged.
+// and writes no setting, OK stores the dialog's header, footer and switches, then prints.
+// Every print stores the six style settings. Where the printer has nowhere to go, the user
+// names a PDF file for this print (OnePrintDestination); cancelling that prints nothing.
+// Errors of the printer pass out unchanged.
 void PrintScript(QPlainTextEdit *Memo, const QString &FileName, bool ShowDialog);
 void PrintScript(const EditControl &Memo, const QString &FileName, bool ShowDialog);
 

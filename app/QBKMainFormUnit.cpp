@@ -144,11 +144,14 @@ TQBKMainForm::TQBKMainForm(QWidget *parent)
     OpenDialog->Title = QStringLiteral("Open Script");
     OpenDialog->Filter
         = QStringLiteral("SQL scripts (*.SQL *.sql);;Text files (*.TXT *.txt);;All files (*)");
+    OpenDialog->DefaultExt = QStringLiteral("SQL");
     SaveDialog = new QzFileDialog(QzFileDialog::Kind::Save, this);
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
     SaveDialog->Title = QStringLiteral("Save Script");
     SaveDialog->Filter
         = QStringLiteral("SQL script (*.SQL *.sql);;Text file (*.TXT *.txt);;All files (*)");
+    // A name typed without a suffix is saved as a script that the Open dialog lists.
+    SaveDialog->DefaultExt = QStringLiteral("SQL");
 
     SearchDialog = new TFindReplaceDialog(TFindReplaceDialog::Kind::Find, this);
     ReplaceDialog = new TFindReplaceDialog(TFindReplaceDialog::Kind::Replace, this);
@@ -163,8 +166,11 @@ TQBKMainForm::TQBKMainForm(QWidget *parent)
         ReplaceDialogReplace(Sender.FindText(), Sender.ReplaceText(), Sender.MatchCase(), true);
     };
 
+    // Every script is closed by then, so nothing is left to ask. Not quit(): that asks every
+    // window again to close, the keyword window refuses (closing it only hides it, and
+    // stores that the user switched it off), and the program would keep running.
     Terminate = [] {
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     };
     WireComponents();
     if (!QBKMainForm)
@@ -680,8 +686,26 @@ void TQBKMainForm::UpdateConnectionState()
         DetailList->clear();
         SetDetailPopup(nullptr);
         ClearAddOnTabs(ObjectTabs);
+    } else {
+        ShowConnectedDatabase();
     }
     FocusEditor();
+}
+
+void TQBKMainForm::ShowConnectedDatabase()
+{
+    // A pick lets the message loop run between its login and its connection (the dialog
+    // closes, the window becomes active again, the bar shows "Connecting"), and whatever ran
+    // then found no connection and cleared the box: it shows the connected database again.
+    const QString alias = DatabaseInterface->GetAlias();
+    if (SameTrimmedText(DatabaseItemAlias(DatabaseCombo->currentText()), alias))
+        return;
+    for (int i = 0; i < DatabaseCombo->count(); ++i) {
+        if (SameTrimmedText(DatabaseItemAlias(DatabaseCombo->itemText(i)), alias)) {
+            DatabaseCombo->setCurrentIndex(i);
+            return;
+        }
+    }
 }
 
 void TQBKMainForm::FocusEditor()

@@ -229,6 +229,8 @@ protected:
 private:
     void WireComponents();
     void SetDetailPopup(QMenu *Popup);
+    // The database box shows the item of the connected database.
+    void ShowConnectedDatabase();
     void OpenHandOffFile(const QString &FileName);
     void Restore();
     QString FieldMacroText();

@@ -124,10 +124,16 @@ bool TDatabaseInterface::Connect(const QString &Alias, const QString &Driver, co
     Thedatabase->setAliasName(Alias);
     try {
         Thedatabase->open();
-    } catch (const Exception &) {
-        ReportError(
-            QStringLiteral("Could not connect to %s. User name or password may be incorrect"),
-            {Alias});
+    } catch (const Exception &error) {
+        // The engine's reason follows on a line of its own: a server that is down or a host
+        // that is not there is no wrong password, whatever the first line supposes.
+        const QString reason = ConnectFailureReason(error.Message);
+        ReportError(reason.isEmpty()
+                        ? QStringLiteral("Could not connect to %s. User name or password may be "
+                                         "incorrect")
+                        : QStringLiteral("Could not connect to %s. User name or password may be "
+                                         "incorrect\n%s"),
+                    {Alias, reason});
     }
     FUser = User;
     FPassword = Password;
@@ -287,6 +293,15 @@ QString TDatabaseInterface::ConnectionValue(const QString &Name) const
         return GetUser();
     if (SameTrimmedText(Name, QStringLiteral("password")))
         return GetPassword();
+    return QString();
+}
+
+QString ConnectFailureReason(const QString &EngineMessage)
+{
+    for (const QString &line : EngineMessage.split(u'\n')) {
+        if (!IsBlank(line))
+            return line.trimmed();
+    }
     return QString();
 }
 

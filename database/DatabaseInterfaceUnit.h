@@ -34,7 +34,8 @@ public:
 
     // Reports "Connected to database <alias> via <driver> driver as user <user>" and gives
     // True; a failure is reported as "Could not connect to <alias>. User name or password
-    // may be incorrect" and ends the command with the silent abort.
+    // may be incorrect" with the engine's reason on the next line (ConnectFailureReason),
+    // and ends the command with the silent abort.
     bool Connect(const QString &Alias, const QString &Driver, const QString &User,
                  const QString &Password);
     void Disconnect();
@@ -104,6 +105,9 @@ private:
     QString FOpeningAlias;
 };
 
+// What an engine's message of a failed connect gives as its reason: its first line that is
+// not blank ("Connection refused", "password authentication failed for user ..."), trimmed.
+QString ConnectFailureReason(const QString &EngineMessage);
 // True when the first word of some line is SELECT in any letter case.
 bool IsSelectStatement(const QStringList &Lines);
 // The login procedure of the engine metadata interface: the user name and password of the

@@ -69,9 +69,14 @@ void FillFieldList(const QString &ObjectText, QListWidget *List)
     fillListBox(List, [&](QStringList &lines) { FillFieldList(ObjectText, lines); });
 }
 
+QString DatabaseItemAlias(const QString &Item)
+{
+    return TextBefore(Item, QStringLiteral(":"));
+}
+
 bool ConnectToDatabase(const QString &Item)
 {
-    QString alias = TextBefore(Item, QStringLiteral(":"));
+    QString alias = DatabaseItemAlias(Item);
     const QString driver = GetWord(Item, 1);
     if (IsBlank(alias))
         return false;

@@ -31,6 +31,8 @@ void FillFieldList(const QString &ObjectText, QListWidget *List);
 // dialog. False, silently, for a blank alias or a cancelled login; a failed connect has been
 // reported by the connection module and ends the command.
 bool ConnectToDatabase(const QString &Item);
+// The alias of a database list item: the text before its colon.
+QString DatabaseItemAlias(const QString &Item);
 
 // "AddOn_" and Caption with each blank turned into "_".
 QString AddOnTabName(const QString &Caption);

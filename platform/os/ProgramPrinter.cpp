@@ -1,9 +1,15 @@
 #include "ProgramPrinter.h"
 
+#include "UserDialogs.h"
+
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <stdexcept>
 
@@ -47,6 +53,42 @@ QPrinter &ProgramPrinter()
     return *programPrinter;
 }
 
+bool HasPrintDestination(const QPrinter &printer)
+{
+    // Qt falls back to a PDF with no file where no printer is installed, and prints nothing.
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return !printer.printerName().isEmpty();
+}
+
+OnePrintDestination::OnePrintDestination(QPrinter &printer)
+    : m_printer(printer)
+{
+    if (HasPrintDestination(printer))
+        return;
+    const QString fileName = userDialogs().saveFileName(
+        QString::fromLatin1(PrintToPdfTitle), QString(),
+        QStringLiteral("PDF files (*.pdf *.PDF);;All files (*)"), QStringLiteral("pdf"));
+    if (fileName.isEmpty()) {
+        m_chosen = false;
+        return;
+    }
+    m_restore = true;
+    m_format = int(printer.outputFormat());
+    m_fileName = printer.outputFileName();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+}
+
+OnePrintDestination::~OnePrintDestination()
+{
+    if (!m_restore)
+        return;
+    // In this order: an empty file name switches the printer to its native format.
+    m_printer.setOutputFileName(m_fileName);
+    m_printer.setOutputFormat(QPrinter::OutputFormat(m_format));
+}
+
 PrinterDialogs &printerDialogs()
 {
     return *installedDialogs();
@@ -70,6 +112,20 @@ bool QtPrinterDialogs::setupPrinter(QPrinter &printer)
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    // Qt's dialog is made for printing, and says so on its title and its button; here it
+    // only chooses where later prints go.
+    dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    }
+    auto *note = new QLabel(QStringLiteral("The printer chosen here is kept for printing: File > "
+                                           "Print and the Print button print on it."),
+                            &dialog);
+    note->setObjectName(QStringLiteral("PrinterSetupNote"));
+    note->setWordWrap(true);
+    if (auto *layout = qobject_cast<QBoxLayout *>(dialog.layout()))
+        layout->insertWidget(layout->count() - 1, note);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -14,6 +14,35 @@ class QPrinter;
 // until Printer Setup, or a caller, gives it one.
 QPrinter &ProgramPrinter();
 
+// Whether a print on the printer has somewhere to go: a printer of the system, or a file.
+bool HasPrintDestination(const QPrinter &printer);
+
+// The file dialog's title where the user names the PDF file of a print.
+inline constexpr const char *PrintToPdfTitle = "Print to File (PDF)";
+
+// A destination for one print. When the printer has nowhere to go (no printer installed, and
+// no file chosen in Printer Setup), the user names a PDF file in a save dialog, as print
+// dialogs offer "Print to File (PDF)"; the printer is put back as it was afterwards, so that
+// the next print asks again rather than writing over this file.
+class OnePrintDestination
+{
+public:
+    explicit OnePrintDestination(QPrinter &printer);
+    ~OnePrintDestination();
+    OnePrintDestination(const OnePrintDestination &) = delete;
+    OnePrintDestination &operator=(const OnePrintDestination &) = delete;
+
+    // False when the user cancelled the file dialog: there is nothing to print on.
+    bool Chosen() const { return m_chosen; }
+
+private:
+    QPrinter &m_printer;
+    bool m_chosen = true;
+    bool m_restore = false;
+    int m_format = 0;
+    QString m_fileName;
+};
+
 // The printer set-up dialog goes through this seam, so that tests script the user's choice
 // and never meet a modal dialog nobody answers.
 class PrinterDialogs
@@ -34,7 +63,8 @@ std::unique_ptr<PrinterDialogs> setPrinterDialogs(std::unique_ptr<PrinterDialogs
 // Printer Setup on the program's printer; True when the user confirmed a choice.
 bool RunPrinterSetup();
 
-// The system's print dialog, parented to the active window.
+// The system's print dialog, parented to the active window, as a set-up dialog: titled
+// "Printer Setup", with an OK button and a note that the choice is kept for printing.
 class QtPrinterDialogs : public PrinterDialogs
 {
 public:

@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPageSize>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -790,6 +792,29 @@ TEST_F(PrintFixture, PrinterSetupChoosesWhereTheNextPrintGoes)
     const QStringList pages = pdfPages(chosen, columnPoints);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pageLines(pages[0]), QStringList({"to the chosen file"}));
+}
+
+// Qt's print dialog, as Printer Setup shows it: a dialog that sets up, not one that prints.
+TEST_F(PrintFixture, PrinterSetupLooksLikeASetUpDialog)
+{
+    ModalDialogDriver<QPrintDialog> driver([](QPrintDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Printer Setup");
+        QStringList buttons;
+        for (const QPushButton *button : dialog.findChildren<QPushButton *>()) {
+            if (button->isVisible())
+                buttons << button->text().remove(u'&');
+        }
+        EXPECT_TRUE(buttons.contains("OK")) << buttons.join(", ").toStdString();
+        EXPECT_FALSE(buttons.contains("Print")) << buttons.join(", ").toStdString();
+        const auto *note = dialog.findChild<QLabel *>("PrinterSetupNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().contains("kept for printing")) << note->text().toStdString();
+        dialog.reject();
+    });
+    EXPECT_FALSE(RunPrinterSetup());
+    EXPECT_TRUE(driver.dialogShown());
+    EXPECT_EQ(ProgramPrinter().outputFileName(), pdfPath());
 }
 
 TEST_F(PrintFixture, APrinterThatCannotStartFailsThePrintAndFreesTheDialog)

@@ -23,7 +23,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSharedMemory>
@@ -137,6 +140,78 @@ TEST(MainWindowStartTest, TheToolbarHasItsTwelveButtonsWithTheirHints)
     }
 }
 
+// How the user leaves the program.
+enum class ExitRoad { FileExitKeys, CloseBox };
+
+struct ExitCase
+{
+    const char *name;
+    ExitRoad road;
+    bool modified;
+};
+
+class ExitTest : public ::testing::TestWithParam<ExitCase>
+{
+};
+
+// The program's own message loop runs, and one exit ends it whatever tool windows are shown;
+// the next start shows the keyword window as the user left it.
+TEST_P(ExitTest, OneExitEndsTheProgramAndTheNextStartShowsTheKeywordWindowAgain)
+{
+    const ExitCase &exit = GetParam();
+    Workbench bench;
+    bench.start();
+    bench.main->Terminate = bench.programTerminate;
+    ASSERT_TRUE(CompletionForm->isVisible());
+    bench.action("HistoryMI")->trigger();
+    ASSERT_TRUE(ExecHistoryForm->isVisible());
+    bench.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bench.main));
+    if (exit.modified) {
+        QTest::keyClicks(bench.edit(), "select 1");
+        bench.dialogs->answers = {UserDialogs::Button::No};
+    }
+
+    QTimer::singleShot(0, bench.main, [&] {
+        if (exit.road == ExitRoad::CloseBox) {
+            bench.main->close();
+            return;
+        }
+        QTest::keyClick(bench.main, Qt::Key_F, Qt::AltModifier);
+        QWidget *fileMenu = QApplication::activePopupWidget();
+        ASSERT_NE(fileMenu, nullptr) << "Alt+F opened no menu";
+        QTest::keyClick(fileMenu, Qt::Key_X);
+    });
+    // A refused exit leaves the loop running: the test ends it with a code of its own. The
+    // timer goes with the test, so that it never ends a later test's loop.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the program kept running after one exit";
+    // The last window closed asks for a quit once more; in the program the loop is over, in
+    // the test's process it would close the windows of the tests that follow.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    EXPECT_EQ(bench.dialogs->answers.size(), 0u);
+
+    bench.restart();
+    const QByteArray ini = readBytes(bench.path("QBK.INI"));
+    EXPECT_FALSE(ini.contains("KeywordCompletionDisplay=False")) << ini.toStdString();
+    EXPECT_TRUE(CompletionForm->isVisible());
+
+    // The user's own close of the keyword window is what switches it off.
+    CompletionForm->close();
+    bench.restart();
+    EXPECT_FALSE(CompletionForm->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ExitTest,
+    ::testing::Values(ExitCase {"FileExitByKeys", ExitRoad::FileExitKeys, false},
+                      ExitCase {"FileExitAfterTheSaveQuestion", ExitRoad::FileExitKeys, true},
+                      ExitCase {"TheWindowsCloseBox", ExitRoad::CloseBox, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 
 namespace {
@@ -230,6 +305,38 @@ TEST_P(ConnectedWorkbenchTest, PickingADatabaseConnectsAndFillsTheBrowser)
     EXPECT_EQ(entries(main->ViewList()), QStringList({"rich_customers"}));
     EXPECT_TRUE(main->DetailList->count() == 0);
     EXPECT_EQ(main->focusWidget(), bench->edit());
+}
+
+// The box is picked with the keyboard and the login answered, with the main window active as
+// a user's is: it becomes active again as the login dialog closes, while the connection is
+// still being made.
+TEST_P(ConnectedWorkbenchTest, TheDatabaseBoxShowsTheConnectedAliasAfterEveryLogin)
+{
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const QString item = "TESTDB: " + bench->database.driverType();
+    ASSERT_EQ(main->DatabaseCombo->findText(item), 0);
+    const auto login = [&] {
+        LoginDialogDriver driver([&](TLoginForm &form) {
+            LoginDialogDriver::login(bench->database.user(), bench->database.password())(form);
+            main->activateWindow();
+        });
+        main->DatabaseCombo->setFocus();
+        QTest::keyClick(main->DatabaseCombo, Qt::Key_Down);
+        EXPECT_TRUE(driver.dialogShown());
+        ASSERT_TRUE(DatabaseInterface->IsConnected()) << bench->status().toStdString();
+        QTest::qWait(50);
+    };
+    for (const char *when : {"from the start", "after Disconnect"}) {
+        SCOPED_TRACE(when);
+        login();
+        EXPECT_EQ(main->DatabaseCombo->currentText(), item);
+        EXPECT_EQ(entries(main->TableList()), QStringList({"customers", "orders", "people"}));
+        bench->dialogs->answers = {Button::Yes};
+        bench->action("DisconnectMI")->trigger();
+        ASSERT_FALSE(DatabaseInterface->IsConnected());
+        EXPECT_EQ(main->DatabaseCombo->currentIndex(), -1);
+    }
 }
 
 TEST_P(ConnectedWorkbenchTest, TheMenuStatesFollowTheConnectionTheMacrosAndTheWindows)
@@ -442,13 +549,31 @@ TEST_P(ConnectedWorkbenchTest, AScriptRunsStatementByStatementIntoThePane)
     EXPECT_EQ(bench->database.scalar("SELECT note FROM customers WHERE id = 2").toString(), "done");
     EXPECT_EQ(bench->tabCaptions(), QStringList({"run.sql"}));
 
-    // A failing statement stops the run and shows its error in the pane.
-    bench->edit()->setPlainText(
-        "insert into orders values (13, 1, 1);\ninsert into nosuch values (1);\n");
-    QTest::mouseClick(main->ExecSQlScriptButton, Qt::LeftButton);
-    EXPECT_EQ(bench->status(), "Script failed");
-    EXPECT_TRUE(main->SQLExecStatus->Text().contains("nosuch"));
-    EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM orders").toInt(), 2);
+    // A failing statement stops the run and shows its error in the pane, whichever road ran
+    // it and whatever the data view pane showed before.
+    const std::pair<const char *, std::function<void()>> runs[] = {
+        {"the toolbar button",
+         [&] {
+             QTest::mouseClick(main->ExecSQlScriptButton, Qt::LeftButton);
+         }},
+        {"Database > Execute > Script",
+         [&] {
+             bench->action("ExecScriptMI")->trigger();
+         }},
+    };
+    for (const auto &[road, run] : runs) {
+        SCOPED_TRACE(road);
+        clickEntry(main->TableList(), "customers");
+        ASSERT_TRUE(main->DataViewGrid->isVisible());
+        bench->edit()->setPlainText(
+            "insert into orders values (13, 1, 1);\ninsert into nosuch values (1);\n");
+        run();
+        EXPECT_EQ(bench->status(), "Script failed");
+        EXPECT_TRUE(main->SQLExecStatus->isVisible());
+        EXPECT_FALSE(main->DataViewGrid->isVisible());
+        EXPECT_TRUE(main->SQLExecStatus->Text().contains("nosuch"));
+        EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM orders").toInt(), 2);
+    }
 }
 
 TEST_P(ConnectedWorkbenchTest, NamesFromTheBrowserGoIntoTheScript)
@@ -730,6 +855,118 @@ TEST(ScriptCommandsTest, ClosingTheLastScriptStartsTheNumberingAgain)
     bench.main->EditTabs->OpenFile(bench.file("b.sql", "b\n"));
     bench.action("CloseAllMI")->trigger();
     EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled4]"}));
+}
+
+// The names a file dialog's list shows now.
+QStringList listedFiles(QFileDialog &dialog)
+{
+    QStringList names;
+    if (const auto *view = dialog.findChild<QListView *>("listView")) {
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names << view->model()->index(row, 0, root).data().toString();
+    }
+    return names;
+}
+
+// Types the name into a file dialog's name field and confirms it with Enter.
+void chooseFile(QFileDialog &dialog, const QString &name)
+{
+    auto *field = dialog.findChild<QLineEdit *>("fileNameEdit");
+    ASSERT_NE(field, nullptr);
+    ModalDialogDriver<QFileDialog>::typeInto(field, name);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// Qt's own file dialogs, driven as a user does, rather than the tests' scripted ones.
+TEST(ScriptCommandsTest, TheRealSaveDialogAddsTheSuffixThatTheOpenDialogLists)
+{
+    Workbench bench;
+    bench.start();
+    std::unique_ptr<UserDialogs> scripted = setUserDialogs(std::make_unique<QtUserDialogs>());
+    QTest::keyClicks(bench.edit(), "select 1;");
+    {
+        ModalDialogDriver<QFileDialog> driver([](QFileDialog &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Save Script");
+            chooseFile(dialog, "first");
+        });
+        bench.action("SaveFileMI")->trigger();
+        EXPECT_TRUE(driver.dialogShown());
+    }
+    EXPECT_TRUE(QFileInfo::exists(bench.path("first.SQL")));
+    EXPECT_FALSE(QFileInfo::exists(bench.path("first")));
+    EXPECT_EQ(bench.tabCaptions(), QStringList({"first.SQL"}));
+
+    bench.action("CloseMI")->trigger();
+    {
+        ModalDialogDriver<QFileDialog> driver([](QFileDialog &dialog) {
+            if (!QTest::qWaitFor([&] { return listedFiles(dialog).contains("first.SQL"); })) {
+                ADD_FAILURE() << "listed: " << listedFiles(dialog).join(", ").toStdString();
+                dialog.reject();
+                return;
+            }
+            chooseFile(dialog, "first.SQL");
+        });
+        bench.action("OpenMI")->trigger();
+        EXPECT_TRUE(driver.dialogShown());
+    }
+    EXPECT_EQ(bench.main->EditTabs->ActiveFileName(), bench.path("first.SQL"));
+    setUserDialogs(std::move(scripted));
+}
+
+// A machine without a printer: each print asks for the PDF file it goes to, and the print
+// form keeps what the user typed whatever became of the attempt.
+TEST(ScriptCommandsTest, WithoutAPrinterFilePrintWritesAPdfTheUserNames)
+{
+    Workbench bench;
+    bench.start();
+    QPrinter &printer = ProgramPrinter();
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_FALSE(HasPrintDestination(printer));
+    bench.edit()->setPlainText("select 1;");
+
+    const struct
+    {
+        const char *name;
+        QString pdfName;
+        QString status;
+    } attempts[] = {
+        {"the file dialog cancelled", QString(), ""},
+        {"a folder that is not there", bench.path("no/such/folder/x"),
+         "Could not start printing on " + bench.path("no/such/folder/x.pdf")},
+        {"a file named without its suffix", bench.path("script"), ""},
+    };
+    QString typed;
+    for (const auto &attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        bench.dialogs->fileNames = {attempt.pdfName};
+        const std::size_t shownBefore = bench.dialogs->shown.size();
+        ModalDialogDriver<TPrintForm> driver([&](TPrintForm &form) {
+            EXPECT_EQ(form.HeaderEdit->text(), typed);
+            typed = QString::fromLatin1(attempt.name);
+            ModalDialogDriver<TPrintForm>::typeInto(form.HeaderEdit, typed);
+            QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+        });
+        bench.action("PrintMI")->trigger();
+        EXPECT_TRUE(driver.dialogShown());
+        ASSERT_EQ(bench.dialogs->shown.size(), shownBefore + 1);
+        EXPECT_EQ(bench.dialogs->shown.back().caption, "Print to File (PDF)");
+        EXPECT_EQ(bench.dialogs->shown.back().defaultSuffix, "pdf");
+        if (!attempt.status.isEmpty()) {
+            EXPECT_EQ(bench.status(), attempt.status);
+        }
+        // The next print asks again rather than writing over this one's file.
+        EXPECT_FALSE(HasPrintDestination(printer));
+    }
+    const QString printed = PdfText(bench.path("script.pdf"));
+    EXPECT_TRUE(printed.contains("a file named without its suffix")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("SELECT 1;")) << printed.toStdString();
+
+    // The toolbar's button prints without the form, and asks the same.
+    bench.dialogs->fileNames = {bench.path("button.pdf")};
+    QTest::mouseClick(bench.main->PrintButton, Qt::LeftButton);
+    EXPECT_TRUE(PdfText(bench.path("button.pdf")).contains("SELECT 1;"));
 }
 
 TEST(ScriptCommandsTest, CancelKeepsAModifiedScriptOpenAndUnchanged)

@@ -80,6 +80,7 @@ public:
         objects.Create(arguments);
         main = objects.MainForm.get();
         menus = objects.Menus.get();
+        programTerminate = main->Terminate;
         main->Terminate = [this] {
             ++terminated;
         };
@@ -91,6 +92,20 @@ public:
             ADD_FAILURE() << "the main window was never exposed";
         if (!QTest::qWaitFor([this] { return main->StartupDone(); }, 5000))
             ADD_FAILURE() << "the start-up never ran";
+    }
+
+    // Ends the program as the entry does once its message loop is over, QBK.INI written,
+    // and starts it again over the same folder and settings file.
+    void restart(const QStringList &arguments = {})
+    {
+        Application::instance()->setActiveFormForTesting(nullptr);
+        instance.reset();
+        objects.Destroy();
+        main = nullptr;
+        menus = nullptr;
+        SaveSettingsAtExit();
+        InitSettings();
+        start(arguments);
     }
 
     QString path(const QString &name) const { return folder.filePath(name); }
@@ -119,6 +134,9 @@ public:
     TQBKMainForm *main = nullptr;
     TMenuForm *menus = nullptr;
     int terminated = 0;
+    // What the program's own window does to end the message loop; the test's counter stands
+    // in for it unless a test puts it back.
+    std::function<void()> programTerminate;
 
 private:
     static void setEnv(const char *name, const QString &value) { qputenv(name, value.toUtf8()); }

@@ -19,7 +19,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLayout>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +124,8 @@ TEST_P(DatabaseInterfaceTest, AFailedConnectKeepsTheLastSuccessfulLogin)
     ASSERT_EQ(connect(), "");
     EXPECT_EQ(connect("NOSUCH", "other"), "(abort)");
     EXPECT_EQ(window.shownMessage(),
-              "Could not connect to NOSUCH. User name or password may be incorrect");
+              "Could not connect to NOSUCH. User name or password may be incorrect\n"
+              "Unknown alias: NOSUCH");
     EXPECT_FALSE(module->IsConnected());
     EXPECT_EQ(module->GetAlias(), "NOSUCH");
     EXPECT_EQ(module->GetUser(), db->user());
@@ -264,6 +267,56 @@ TEST_P(DatabaseInterfaceTest, AddOnQueryReadsThroughTheInteractiveConnection)
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(DatabaseInterfaceTest);
+
+// A server that is down, a host that is not there and a wrong password read differently: the
+// engine's reason follows the report's first line.
+class ConnectFailureTest : public DatabaseInterfaceTest
+{
+};
+
+TEST_P(ConnectFailureTest, TheReportGivesTheEnginesReasonOnItsSecondLine)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedPort = QString::number(closed.serverPort());
+    closed.close();
+    const struct
+    {
+        const char *name;
+        const char *alias;
+        const char *host;
+        QString port;
+        QString password;
+        const char *reason;
+    } cases[] = {
+        {"a closed port", "PGDOWN", "127.0.0.1", closedPort, db->password(), "Connection refused"},
+        {"no such host", "PGNOHOST", "nosuch.invalid", closedPort, db->password(),
+         "could not translate host name \"nosuch.invalid\" to address"},
+        {"a wrong password", EngineTestDatabase::Alias, nullptr, QString(),
+         db->password() + "-wrong", "password authentication failed for user"},
+    };
+    for (const auto &failure : cases) {
+        SCOPED_TRACE(failure.name);
+        if (failure.host)
+            db->writeAlias(failure.alias,
+                           {{"TYPE", "POSTGRESQL"},
+                            {"SERVER NAME", failure.host},
+                            {"PORT", failure.port},
+                            {"DATABASE NAME", "postgres"}});
+        EXPECT_EQ(connect(failure.alias, failure.password), "(abort)");
+        const QStringList lines = window.shownMessage().split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << window.shownMessage().toStdString();
+        EXPECT_EQ(lines.at(0),
+                  QStringLiteral("Could not connect to %1. User name or password may "
+                                 "be incorrect")
+                      .arg(failure.alias));
+        EXPECT_TRUE(lines.at(1).startsWith(failure.reason)) << lines.at(1).toStdString();
+        EXPECT_FALSE(module->IsConnected());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ConnectFailureTest, ::testing::Values(TestDriver::PostgreSQL),
+                         testDriverParamName);
 
 // The server checks a login, so only there does it show where a login goes.
 class DatabaseInterfacePostgresTest : public DatabaseInterfaceTest

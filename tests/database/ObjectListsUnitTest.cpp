@@ -290,9 +290,13 @@ TEST_P(ObjectListsTest, AFailedConnectIsReportedAndLeavesTheListsEmpty)
     const QString alias = GetWord(item, 0).chopped(1);
     EXPECT_EQ(bench->connect(item, db->user(), password), "(abort)");
     EXPECT_FALSE(bench->connected);
+    const QString reason = db->isPostgres()
+        ? QStringLiteral("password authentication failed for user \"%1\"").arg(db->user())
+        : QStringLiteral("Database file \"%1/missing.db\" of alias \"MISSING\" does not exist")
+              .arg(db->folder());
     EXPECT_EQ(bench->shownMessage(),
-              QStringLiteral("Could not connect to %1. User name or password may be incorrect")
-                  .arg(alias));
+              QStringLiteral("Could not connect to %1. User name or password may be incorrect\n%2")
+                  .arg(alias, reason));
     EXPECT_FALSE(DatabaseInterface->IsConnected());
     EXPECT_TRUE(bench->dialogs->shown.empty()) << "reported on the bar, not in a box";
     EXPECT_EQ(entries(bench->tableList()), QStringList());
