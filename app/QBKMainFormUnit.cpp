@@ -213,7 +213,7 @@ void TQBKMainForm::WireComponents()
     // A running script's editor stays open until its run ends.
     GuardScriptEditor(*EditTabs);
 
-    QFont paneFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont paneFont = FixedPitchFont(10);
     paneFont.setPixelSize(13);
     SQLExecStatus->setFont(paneFont);
     SQLExecStatus->setErrorColor(Qt::red);

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -177,9 +176,7 @@ std::unique_ptr<QKeyEvent> eventTyping(QChar c, const QKeyEvent &original)
 QFont memoFont()
 {
     // "Courier New" is not on a Linux desktop; the system's fixed-pitch font stands in.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-    return font;
+    return FixedPitchFont(10);
 }
 
 // A tab caption is plain text; the tab bar would take "&" as a mnemonic marker.

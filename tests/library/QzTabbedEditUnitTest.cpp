@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Exception.h"
 #include "QzStatusBarUnit.h"
+#include "QzUtilsUnit.h"
 #include "UserDialogs.h"
 
 #include <QAction>
@@ -173,7 +174,7 @@ TEST_F(TabbedEditorTest, EditCreateSeesTheSetUpMemoBeforeItsTabIsAPage)
     QzTabbedEditorEdit *edit = editor->ActiveEdit();
     EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_FALSE(edit->tabChangesFocus());
-    EXPECT_TRUE(QFontInfo(edit->font()).fixedPitch());
+    EXPECT_TRUE(HasGlyphsOfOneWidth(edit->font()));
     EXPECT_EQ(edit->font().pointSize(), 10);
     EXPECT_FALSE(edit->FChanged);
     EXPECT_TRUE(edit->objectName().isEmpty());
