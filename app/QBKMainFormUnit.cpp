@@ -871,6 +871,10 @@ void TQBKMainForm::ObjectListClick()
 {
     ShowObjectDetails();
     UpdateConnectionState();
+    // Moving through the list with the keys keeps the focus there, so that the user goes on
+    // moving, or inserts the name with Enter; a click hands the focus to the script.
+    if (QzListBox *list = ObjectTabs->ActiveList(); list && list->MovedByKey())
+        list->setFocus();
 }
 
 void TQBKMainForm::ObjectTabsTabChange()

@@ -171,6 +171,17 @@ std::unique_ptr<QKeyEvent> eventTyping(QChar c, const QKeyEvent &original)
     return make(key, Qt::NoModifier, QString(c));
 }
 
+// A key pressed with Alt, and not with Ctrl too (the third level of some layouts), whose
+// text is a character that could be typed.
+bool altTypesText(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ControlModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text.front().unicode() >= 32 && text.front().unicode() != 127;
+}
+
 // An information message on the last status bar of the window the user works in, and
 // nothing when that window has no bar: what the reporting routines' ReportInfo does.
 QFont memoFont()
@@ -323,6 +334,12 @@ void QzEdit::keyPressEvent(QKeyEvent *event)
         OnKeyPress(this, typed);
 
     if (originalChar.isNull()) {
+        if (altTypesText(*event)) {
+            // A character key with Alt that no menu item claimed: Alt belongs to the menus,
+            // so the key types nothing (the edit would take the character as text).
+            event->ignore();
+            return;
+        }
         // A key that types nothing acts on its key code alone.
         if (key == 0 && originalKey != 0) {
             event->accept();
