@@ -52,6 +52,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TQBKMainForm *QBKMainForm = nullptr;
 TExecHistoryForm *ExecHistoryForm = nullptr;
 
@@ -93,6 +95,52 @@ QIcon PrinterIcon()
     painter.drawRect(9, 20, 14, 9);
     return QIcon(pixmap);
 }
+
+// Moves a tool window the least way that puts it wholly within the free area of the screen
+// that holds Owner, where the program's placement (beside the toolbar, following the main
+// window) would leave part of it off that screen. A window larger than the area keeps its
+// top left corner there.
+void KeepOnOwnersScreen(const QWidget &Owner, QWidget &ToolWindow)
+{
+    const QScreen *screen = Owner.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = ToolWindow.frameGeometry();
+    const int left
+        = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (left != frame.left() || top != frame.top())
+        ToolWindow.move(ToolWindow.pos() + QPoint(left - frame.left(), top - frame.top()));
+}
+
+// Keeps each tool window it watches on its owner's screen whenever the window shows, by
+// whatever road it is shown.
+class ToolWindowPlacement : public QObject
+{
+public:
+    explicit ToolWindowPlacement(QWidget *owner)
+        : QObject(owner)
+        , m_owner(owner)
+    { }
+
+    void watch(QWidget *window)
+    {
+        if (window)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            KeepOnOwnersScreen(*m_owner, *static_cast<QWidget *>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_owner;
+};
 
 } // namespace
 
@@ -414,6 +462,9 @@ void TQBKMainForm::FormCreate()
     if (app)
         app->HelpFile = QStringLiteral("QBK.HLP");
     FFileHistory = std::make_unique<FileHistoryManager>();
+    auto *placement = new ToolWindowPlacement(this);
+    for (const QPointer<QWidget> &window : ToolWindows())
+        placement->watch(window);
 }
 
 void TQBKMainForm::AttachMenus(TMenuForm *Menus)
@@ -442,6 +493,7 @@ void TQBKMainForm::WMQBKStartup()
         // Beside the toolbar's buttons, whatever the window's size.
         const QPoint at = mapToGlobal(HelpButton->pos());
         CompletionForm->move(at.x() + 265, at.y() - 10);
+        KeepOnOwnersScreen(*this, *CompletionForm);
     }
     if (FMenus) {
         FFileHistory->Menu = FMenus->ReopenMenu;
@@ -586,8 +638,10 @@ void TQBKMainForm::WMMove()
     FLastLeft = x();
     FLastTop = y();
     for (const QPointer<QWidget> &window : ToolWindows()) {
-        if (window && window->isVisible())
+        if (window && window->isVisible()) {
             window->move(window->x() + dx, window->y() + dy);
+            KeepOnOwnersScreen(*this, *window);
+        }
     }
 }
 

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSharedMemory>
 #include <QTableView>
 #include <QTextCursor>
@@ -75,9 +76,46 @@ TEST(MainWindowStartTest, ShowingToolWindowsFollowTheMainWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return CompletionForm->pos() == keyword + QPoint(40, 0); }))
         << CompletionForm->x() << " " << keyword.x();
     EXPECT_EQ(ExecHistoryForm->pos(), history);
-    bench.main->move(bench.main->pos() + QPoint(0, -15));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return CompletionForm->pos() == keyword + QPoint(40, -15); }));
+    // Down, not up: the keyword window stands at the screen's top edge, which it never
+    // crosses.
+    bench.main->move(bench.main->pos() + QPoint(0, 15));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CompletionForm->pos() == keyword + QPoint(40, 15); }));
+}
+
+TEST(MainWindowStartTest, ToolWindowsStayOnTheScreenOfTheMainWindow)
+{
+    Workbench bench;
+    bench.start();
+    const QRect screen = bench.main->screen()->availableGeometry();
+    const auto onScreen = [&](const QWidget *window) {
+        return screen.contains(window->frameGeometry());
+    };
+    ASSERT_TRUE(CompletionForm->isVisible());
+    ASSERT_TRUE(onScreen(CompletionForm)) << screen.width() << "x" << screen.height();
+
+    const struct
+    {
+        const char *name;
+        QPoint mainAt;
+    } moves[] = {
+        {"the main window beyond the top left corner", screen.topLeft() - QPoint(600, 400)},
+        {"the main window beyond the bottom right corner", screen.bottomRight() - QPoint(100, 50)},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.name);
+        bench.main->move(m.mainAt);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bench.main->pos() == m.mainAt; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(onScreen(CompletionForm)) << CompletionForm->x() << "," << CompletionForm->y();
+    }
+
+    // A window shown where it would reach below the bottom edge: the history window.
+    bench.main->move(screen.topLeft());
+    ExecHistoryForm->move(screen.left() + 10, screen.bottom() - 20);
+    bench.action("HistoryMI")->trigger();
+    ASSERT_TRUE(ExecHistoryForm->isVisible());
+    EXPECT_TRUE(onScreen(ExecHistoryForm)) << ExecHistoryForm->x() << "," << ExecHistoryForm->y();
+    EXPECT_EQ(ExecHistoryForm->x(), screen.left() + 10) << "moved no more than it has to";
 }
 
 TEST(MainWindowStartTest, ACreationStepThatFailsIsReportedAndTheRestGoesOn)
