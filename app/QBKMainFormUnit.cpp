@@ -32,12 +32,12 @@
 #include "SQLKeywordUnit.h"
 #include "ScriptRunGuardUnit.h"
 #include "SystemBeep.h"
+#include "ToolbarIconsUnit.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,9 +45,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
-#include <QPainter>
 #include <QScreen>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,38 +60,6 @@ namespace {
 bool Setting(const char *name)
 {
     return AppSettings->Get(QString::fromLatin1(name))->GetBool();
-}
-
-// A toolbar picture drawn from a few characters, for the commands no standard icon fits.
-QIcon GlyphIcon(const QString &glyph, const QColor &color)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setBold(true);
-    font.setPixelSize(glyph.size() > 2 ? 13 : 20);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
-}
-
-QIcon PrinterIcon()
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 2));
-    painter.setBrush(Qt::white);
-    painter.drawRect(9, 3, 14, 10);
-    painter.setBrush(QColor(0x70, 0x70, 0x70));
-    painter.drawRoundedRect(3, 12, 26, 12, 2, 2);
-    painter.setBrush(Qt::white);
-    painter.drawRect(9, 20, 14, 9);
-    return QIcon(pixmap);
 }
 
 // Moves a tool window the least way that puts it wholly within the free area of the screen
@@ -285,19 +251,18 @@ void TQBKMainForm::WireComponents()
     StatusBar->setInfoDelay(4);
     StatusBar->setErrorDelay(5);
 
-    QStyle *look = style();
-    NewFileButton->setIcon(look->standardIcon(QStyle::SP_FileIcon));
-    OpenFileButton->setIcon(look->standardIcon(QStyle::SP_DirOpenIcon));
-    SaveFileButton->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
-    PrintButton->setIcon(PrinterIcon());
-    CommentOutButton->setIcon(GlyphIcon(QStringLiteral("/*"), QColor(0x00, 0x80, 0x00)));
-    ParensButton->setIcon(GlyphIcon(QStringLiteral("()"), Qt::darkBlue));
-    ExecSQLTextButton->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
-    ExecSQlScriptButton->setIcon(look->standardIcon(QStyle::SP_MediaSeekForward));
-    ReefreshSQLButton->setIcon(look->standardIcon(QStyle::SP_BrowserReload));
-    DisconnectButton->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
-    SQLHelpButton->setIcon(GlyphIcon(QStringLiteral("SQL"), Qt::darkMagenta));
-    HelpButton->setIcon(GlyphIcon(QStringLiteral("?"), Qt::darkBlue));
+    NewFileButton->setIcon(ToolbarIcon(ToolbarPicture::NewScript));
+    OpenFileButton->setIcon(ToolbarIcon(ToolbarPicture::OpenScript));
+    SaveFileButton->setIcon(ToolbarIcon(ToolbarPicture::SaveScript));
+    PrintButton->setIcon(ToolbarIcon(ToolbarPicture::PrintScript));
+    CommentOutButton->setIcon(ToolbarIcon(ToolbarPicture::CommentOut));
+    ParensButton->setIcon(ToolbarIcon(ToolbarPicture::Parenthesise));
+    ExecSQLTextButton->setIcon(ToolbarIcon(ToolbarPicture::ExecuteText));
+    ExecSQlScriptButton->setIcon(ToolbarIcon(ToolbarPicture::ExecuteScript));
+    ReefreshSQLButton->setIcon(ToolbarIcon(ToolbarPicture::Refresh));
+    DisconnectButton->setIcon(ToolbarIcon(ToolbarPicture::Disconnect));
+    SQLHelpButton->setIcon(ToolbarIcon(ToolbarPicture::SQLHelp));
+    HelpButton->setIcon(ToolbarIcon(ToolbarPicture::Help));
 
     // Every button runs its command through the one runner; none takes the focus, so the
     // command sees the script the user was working in.
