@@ -10,18 +10,23 @@ BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 
-.PHONY: deps build run test unit-tests fuzz bench format format-check clean
+.PHONY: deps configure build run test unit-tests fuzz bench format format-check clean
 
 deps:
 	@tools/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Started in the build folder, where the program's own files are: the settings file it makes
-# on first start (QBK.INI, in the current folder) stays out of the source tree.
-run: build
+# Builds only the program (configuring copies the files it finds beside itself), not the
+# tests, so the window shows without waiting for them. Started in the build folder, where the
+# program's own files are: the settings file it makes on first start (QBK.INI, in the current
+# folder) stays out of the source tree.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quillbrook
 	cd $(BUILD) && ./quillbrook
 
 unit-tests: build

@@ -784,8 +784,7 @@ void TMenuForm::FieldDetailsMIClick(QObject *)
 
 void TMenuForm::DetailsSortedMIClick(QObject *)
 {
-    Main().DetailList->setSortingEnabled(
-        ToggleSetting(QStringLiteral("DetailsSorted"), "DetailsSortedMI"));
+    Main().DetailList->setSorted(ToggleSetting(QStringLiteral("DetailsSorted"), "DetailsSortedMI"));
 }
 
 void TMenuForm::FullQualMIClick(QObject *)

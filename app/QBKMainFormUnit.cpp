@@ -33,12 +33,12 @@
 #include "SQLKeywordUnit.h"
 #include "ScriptRunGuardUnit.h"
 #include "SystemBeep.h"
+#include "ToolbarIconsUnit.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -46,12 +46,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
-#include <QPainter>
 #include <QScreen>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TQBKMainForm *QBKMainForm = nullptr;
 TExecHistoryForm *ExecHistoryForm = nullptr;
@@ -63,37 +63,51 @@ bool Setting(const char *name)
     return AppSettings->Get(QString::fromLatin1(name))->GetBool();
 }
 
-// A toolbar picture drawn from a few characters, for the commands no standard icon fits.
-QIcon GlyphIcon(const QString &glyph, const QColor &color)
+// Moves a tool window the least way that puts it wholly within the free area of the screen
+// that holds Owner, where the program's placement (beside the toolbar, following the main
+// window) would leave part of it off that screen. A window larger than the area keeps its
+// top left corner there.
+void KeepOnOwnersScreen(const QWidget &Owner, QWidget &ToolWindow)
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setBold(true);
-    font.setPixelSize(glyph.size() > 2 ? 13 : 20);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
+    const QScreen *screen = Owner.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = ToolWindow.frameGeometry();
+    const int left
+        = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (left != frame.left() || top != frame.top())
+        ToolWindow.move(ToolWindow.pos() + QPoint(left - frame.left(), top - frame.top()));
 }
 
-QIcon PrinterIcon()
+// Keeps each tool window it watches on its owner's screen whenever the window shows, by
+// whatever road it is shown.
+class ToolWindowPlacement : public QObject
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 2));
-    painter.setBrush(Qt::white);
-    painter.drawRect(9, 3, 14, 10);
-    painter.setBrush(QColor(0x70, 0x70, 0x70));
-    painter.drawRoundedRect(3, 12, 26, 12, 2, 2);
-    painter.setBrush(Qt::white);
-    painter.drawRect(9, 20, 14, 9);
-    return QIcon(pixmap);
-}
+public:
+    explicit ToolWindowPlacement(QWidget *owner)
+        : QObject(owner)
+        , m_owner(owner)
+    { }
+
+    void watch(QWidget *window)
+    {
+        if (window)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            KeepOnOwnersScreen(*m_owner, *static_cast<QWidget *>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_owner;
+};
 
 } // namespace
 
@@ -220,7 +234,7 @@ void TQBKMainForm::WireComponents()
     // A running script's editor stays open until its run ends.
     GuardScriptEditor(*EditTabs);
 
-    QFont paneFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont paneFont = FixedPitchFont(10);
     paneFont.setPixelSize(13);
     SQLExecStatus->setFont(paneFont);
     SQLExecStatus->setErrorColor(Qt::red);
@@ -244,19 +258,18 @@ void TQBKMainForm::WireComponents()
     StatusBar->setInfoDelay(4);
     StatusBar->setErrorDelay(5);
 
-    QStyle *look = style();
-    NewFileButton->setIcon(look->standardIcon(QStyle::SP_FileIcon));
-    OpenFileButton->setIcon(look->standardIcon(QStyle::SP_DirOpenIcon));
-    SaveFileButton->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
-    PrintButton->setIcon(PrinterIcon());
-    CommentOutButton->setIcon(GlyphIcon(QStringLiteral("/*"), QColor(0x00, 0x80, 0x00)));
-    ParensButton->setIcon(GlyphIcon(QStringLiteral("()"), Qt::darkBlue));
-    ExecSQLTextButton->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
-    ExecSQlScriptButton->setIcon(look->standardIcon(QStyle::SP_MediaSeekForward));
-    ReefreshSQLButton->setIcon(look->standardIcon(QStyle::SP_BrowserReload));
-    DisconnectButton->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
-    SQLHelpButton->setIcon(GlyphIcon(QStringLiteral("SQL"), Qt::darkMagenta));
-    HelpButton->setIcon(GlyphIcon(QStringLiteral("?"), Qt::darkBlue));
+    NewFileButton->setIcon(ToolbarIcon(ToolbarPicture::NewScript));
+    OpenFileButton->setIcon(ToolbarIcon(ToolbarPicture::OpenScript));
+    SaveFileButton->setIcon(ToolbarIcon(ToolbarPicture::SaveScript));
+    PrintButton->setIcon(ToolbarIcon(ToolbarPicture::PrintScript));
+    CommentOutButton->setIcon(ToolbarIcon(ToolbarPicture::CommentOut));
+    ParensButton->setIcon(ToolbarIcon(ToolbarPicture::Parenthesise));
+    ExecSQLTextButton->setIcon(ToolbarIcon(ToolbarPicture::ExecuteText));
+    ExecSQlScriptButton->setIcon(ToolbarIcon(ToolbarPicture::ExecuteScript));
+    ReefreshSQLButton->setIcon(ToolbarIcon(ToolbarPicture::Refresh));
+    DisconnectButton->setIcon(ToolbarIcon(ToolbarPicture::Disconnect));
+    SQLHelpButton->setIcon(ToolbarIcon(ToolbarPicture::SQLHelp));
+    HelpButton->setIcon(ToolbarIcon(ToolbarPicture::Help));
 
     // Every button runs its command through the one runner; none takes the focus, so the
     // command sees the script the user was working in.
@@ -421,6 +434,9 @@ void TQBKMainForm::FormCreate()
     if (app)
         app->HelpFile = QStringLiteral("QBK.HLP");
     FFileHistory = std::make_unique<FileHistoryManager>();
+    auto *placement = new ToolWindowPlacement(this);
+    for (const QPointer<QWidget> &window : ToolWindows())
+        placement->watch(window);
 }
 
 void TQBKMainForm::AttachMenus(TMenuForm *Menus)
@@ -449,6 +465,7 @@ void TQBKMainForm::WMQBKStartup()
         // Beside the toolbar's buttons, whatever the window's size.
         const QPoint at = mapToGlobal(HelpButton->pos());
         CompletionForm->move(at.x() + 265, at.y() - 10);
+        KeepOnOwnersScreen(*this, *CompletionForm);
     }
     if (FMenus) {
         FFileHistory->Menu = FMenus->ReopenMenu;
@@ -593,8 +610,10 @@ void TQBKMainForm::WMMove()
     FLastLeft = x();
     FLastTop = y();
     for (const QPointer<QWidget> &window : ToolWindows()) {
-        if (window && window->isVisible())
+        if (window && window->isVisible()) {
             window->move(window->x() + dx, window->y() + dy);
+            KeepOnOwnersScreen(*this, *window);
+        }
     }
 }
 
@@ -879,6 +898,10 @@ void TQBKMainForm::ObjectListClick()
 {
     ShowObjectDetails();
     UpdateConnectionState();
+    // Moving through the list with the keys keeps the focus there, so that the user goes on
+    // moving, or inserts the name with Enter; a click hands the focus to the script.
+    if (QzListBox *list = ObjectTabs->ActiveList(); list && list->MovedByKey())
+        list->setFocus();
 }
 
 void TQBKMainForm::ObjectTabsTabChange()

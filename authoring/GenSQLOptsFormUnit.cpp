@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -36,8 +35,8 @@ QFont previewFont()
     font.setPixelSize(13);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch()) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!HasGlyphsOfOneWidth(font)) {
+        QFont fixed = FixedPitchFont(10);
         fixed.setPixelSize(13);
         return fixed;
     }

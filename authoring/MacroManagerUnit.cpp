@@ -88,26 +88,48 @@ QString fileMacroValue(const QString &text)
 
 // ---- Macro text -------------------------------------------------------------------------
 
+namespace {
+
+bool isLineBreakOrTab(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == u'\t';
+}
+
+} // namespace
+
 QString EscapeMacroText(const QString &Text)
 {
     QString result;
     result.reserve(Text.size() + 8);
     result += u'"';
+    // The escape of the line break or tab that follows: "\n" and "\t", or the capital forms
+    // after a backslash of the text's own, which the expander reads alike.
+    bool afterLoneBackslash = false;
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const QChar c = Text.at(i);
-        if (c == u'\r') {
+        if (c == u'\\' && i + 1 < Text.size() && !isLineBreakOrTab(Text.at(i + 1))) {
+            // A backslash pair of the macro text, kept as typed.
+            result += c;
+            result += Text.at(++i);
+        } else if (c == u'\\' && i + 1 < Text.size()) {
+            // A backslash before a line break or tab escapes nothing the user can see: it is
+            // text, doubled so that it is inserted, and the escape after it is a capital one
+            // so that reading the value back tells it from a doubled backslash typed so.
+            result += QStringLiteral("\\\\");
+            afterLoneBackslash = true;
+            continue;
+        } else if (c == u'\r' || c == u'\n') {
             // CR LF is one line break; a lone CR or LF is one too, and must not leave the
             // value's line either.
-            result += QStringLiteral("\\n");
-            if (i + 1 < Text.size() && Text.at(i + 1) == u'\n')
+            result += afterLoneBackslash ? QStringLiteral("\\N") : QStringLiteral("\\n");
+            if (c == u'\r' && i + 1 < Text.size() && Text.at(i + 1) == u'\n')
                 ++i;
-        } else if (c == u'\n') {
-            result += QStringLiteral("\\n");
         } else if (c == u'\t') {
-            result += QStringLiteral("\\t");
+            result += afterLoneBackslash ? QStringLiteral("\\T") : QStringLiteral("\\t");
         } else {
             result += c;
         }
+        afterLoneBackslash = false;
     }
     result += u'"';
     return result;
@@ -123,15 +145,21 @@ QString UnescapeMacroText(const QString &Value)
             result += c;
             continue;
         }
-        // Only the two escapes that EscapeMacroText makes are turned back; any other pair
-        // ("\\", "\{", "\N") is macro text for the expander and is kept whole, so that the
-        // value is stored again as it was.
         const QChar next = Value.at(++i);
-        if (next == u'n') {
+        const QStringView escapeAfter = QStringView(Value).mid(i + 1, 2);
+        if (next == u'\\' && (escapeAfter == u"\\N" || escapeAfter == u"\\T")) {
+            // A backslash of the text before its line break or tab, as EscapeMacroText
+            // writes it.
+            result += c;
+            result += escapeAfter == u"\\N" ? QStringLiteral("\r\n") : QStringLiteral("\t");
+            i += 2;
+        } else if (next == u'n') {
             result += QStringLiteral("\r\n");
         } else if (next == u't') {
             result += u'\t';
         } else {
+            // Any other pair ("\\", "\{", "\N") is macro text for the expander and is kept
+            // whole, so that the value is stored again as it was.
             result += c;
             result += next;
         }

@@ -21,11 +21,13 @@ class SQLKeywordLookup;
 // The stored form of a text macro, enclosing double quotes included: every line break (CR LF,
 // a lone CR or a lone LF) becomes "\n" and every TAB "\t", so that the value stays on one
 // line of MACROS.INI. Backslashes are not doubled: in macro text they already are the
-// expander's escapes.
+// expander's escapes. A backslash right before a line break or TAB escapes nothing: it is
+// stored doubled and followed by "\N" or "\T", so that it is inserted and read back as typed.
 QString EscapeMacroText(const QString &Text);
 // The text to edit of a stored value whose enclosing quotes the reader has removed: "\n"
-// gives CR LF and "\t" a TAB; every other backslash pair stays as it stands, so that saving
-// the text unchanged stores the same bytes again.
+// gives CR LF and "\t" a TAB, "\\\N" and "\\\T" a backslash followed by CR LF or a TAB;
+// every other backslash pair stays as it stands, so that saving the text unchanged stores the
+// same bytes again.
 QString UnescapeMacroText(const QString &Value);
 
 // ---- Macro symbols ----------------------------------------------------------------------

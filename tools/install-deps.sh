@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-multimedia-dev
     libsodium-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     poppler-utils sqlite3 libsqlite3-dev postgresql
+    # The monospace font of many Debian desktops, which does not say it is fixed-pitch: the
+    # code editor's font choice must hold with it installed.
+    fonts-noto-mono
 )
 
 missing=()

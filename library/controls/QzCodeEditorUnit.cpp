@@ -3,7 +3,6 @@
 #include "QzUtilsUnit.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -144,9 +143,7 @@ QzCodeEditor::QzCodeEditor(QWidget *parent)
     : QPlainTextEdit(parent)
     , m_control(this)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-    setFont(font);
+    setFont(FixedPitchFont(10));
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabChangesFocus(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

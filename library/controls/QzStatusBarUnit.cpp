@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "QzMessageTranslatorUnit.h"
 #include "QzUtilsUnit.h"
+#include "SystemBeep.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -34,7 +35,6 @@ bool isLeftJustified(Qt::Alignment alignment)
 
 } // namespace
 
-std::function<void()> QzStatusBar::SystemBeep = &QApplication::beep;
 std::function<void(const QString &fileName)> QzStatusBar::SoundFilePlayer = &PlaySoundFile;
 
 QzStatusBar::QzStatusBar(QWidget *parent)
@@ -234,8 +234,7 @@ void QzStatusBar::mouseReleaseEvent(QMouseEvent *event)
 void QzStatusBar::PlayErrorSound()
 {
     if (FBeepOnError) {
-        if (SystemBeep)
-            SystemBeep();
+        MessageBeep();
     } else if (!IsBlank(FErrorSoundFile) && SoundFilePlayer) {
         SoundFilePlayer(FErrorSoundFile);
     }

@@ -100,9 +100,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // How every bar sounds: the system beep, and the player of a sound file, which returns
-    // when the sound has ended and raises when it cannot play. Tests replace them to count.
-    static std::function<void()> SystemBeep;
+    // The player of a sound file, which returns when the sound has ended and raises when it
+    // cannot play; tests replace it to count. The beep goes through the system beep seam.
     static std::function<void(const QString &fileName)> SoundFilePlayer;
 
 public slots:

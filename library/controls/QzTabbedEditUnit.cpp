@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -172,14 +171,23 @@ std::unique_ptr<QKeyEvent> eventTyping(QChar c, const QKeyEvent &original)
     return make(key, Qt::NoModifier, QString(c));
 }
 
+// A key pressed with Alt, and not with Ctrl too (the third level of some layouts), whose
+// text is a character that could be typed.
+bool altTypesText(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ControlModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text.front().unicode() >= 32 && text.front().unicode() != 127;
+}
+
 // An information message on the last status bar of the window the user works in, and
 // nothing when that window has no bar: what the reporting routines' ReportInfo does.
 QFont memoFont()
 {
     // "Courier New" is not on a Linux desktop; the system's fixed-pitch font stands in.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-    return font;
+    return FixedPitchFont(10);
 }
 
 // A tab caption is plain text; the tab bar would take "&" as a mnemonic marker.
@@ -326,6 +334,12 @@ void QzEdit::keyPressEvent(QKeyEvent *event)
         OnKeyPress(this, typed);
 
     if (originalChar.isNull()) {
+        if (altTypesText(*event)) {
+            // A character key with Alt that no menu item claimed: Alt belongs to the menus,
+            // so the key types nothing (the edit would take the character as text).
+            event->ignore();
+            return;
+        }
         // A key that types nothing acts on its key code alone.
         if (key == 0 && originalKey != 0) {
             event->accept();

@@ -103,8 +103,17 @@ void QzListBox::keyPressEvent(QKeyEvent *event)
     } else {
         QListWidget::keyPressEvent(event);
     }
-    if (currentRow() != rowBefore && OnClick)
+    if (currentRow() != rowBefore && OnClick) {
+        const QScopedValueRollback byKey(m_movedByKey, true);
         OnClick(this);
+    }
+}
+
+void QzListBox::setSorted(bool sorted)
+{
+    setSortingEnabled(sorted);
+    if (sorted)
+        sortItems();
 }
 
 void QzListBox::mouseDoubleClickEvent(QMouseEvent *event)
@@ -222,10 +231,7 @@ void QzTabbedList::applySettingsTo(QzListBox *list) const
 {
     list->setSelectionMode(m_multiselect ? QAbstractItemView::ExtendedSelection
                                          : QAbstractItemView::SingleSelection);
-    // Qt only remembers the flag; the entries already there are sorted here.
-    list->setSortingEnabled(m_sorted);
-    if (m_sorted)
-        list->sortItems();
+    list->setSorted(m_sorted);
     QPalette colours = list->palette();
     colours.setColor(QPalette::Base, m_color);
     list->setPalette(colours);

@@ -36,7 +36,7 @@ public:
     void insertItem(int row, const QString &label);
     void insertItems(int row, const QStringList &labels);
 
-    // A click on an entry, or a key that moves the current entry.
+    // A click on an entry, or a key that moves the current entry (MovedByKey tells which).
     std::function<void(QObject *Sender)> OnClick;
     // A double click anywhere in the list.
     std::function<void(QObject *Sender)> OnDblClick;
@@ -44,9 +44,18 @@ public:
     // handler may change the character, or set it to zero to swallow the key.
     std::function<void(QObject *Sender, QChar &Key)> OnKeyPress;
 
+    // True while OnClick runs for a key that moved the current entry, False for a click.
+    bool MovedByKey() const { return m_movedByKey; }
+
+    // Sorting on sorts the entries there at once; Qt's own switch only sorts the next ones.
+    void setSorted(bool sorted);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool m_movedByKey = false;
 };
 
 // A page control whose every tab holds one list box filling the tab. The list boxes share

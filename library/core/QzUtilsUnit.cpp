@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QListWidget>
 #include <QTabWidget>
 
@@ -557,4 +559,39 @@ void UnindentSelection(EditControl &edit)
     edit.setText(text);
     const int newLength = length == 0 ? 0 : std::max(0, length - (removed - 1));
     edit.setSelection(std::max(0, start - 1), newLength);
+}
+
+// ---- Fonts ------------------------------------------------------------------------------
+
+bool HasGlyphsOfOneWidth(const QFont &font)
+{
+    // Narrow, wide and blank glyphs, letters, digits and punctuation: in a proportional font
+    // some of them always differ.
+    static const QString probes = QStringLiteral("iWm .l0_|M,@");
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(probes.at(0));
+    if (width <= 0)
+        return false;
+    return std::all_of(probes.begin(), probes.end(),
+                       [&](QChar c) { return qAbs(metrics.horizontalAdvance(c) - width) < 0.01; });
+}
+
+QFont FixedPitchFont(int pointSize)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(pointSize);
+    if (HasGlyphsOfOneWidth(font))
+        return font;
+    // The families the font database calls fixed-pitch first, then any other.
+    QStringList candidates;
+    QStringList others;
+    for (const QString &family : QFontDatabase::families())
+        (QFontDatabase::isFixedPitch(family) ? candidates : others).append(family);
+    candidates += others;
+    for (const QString &family : std::as_const(candidates)) {
+        QFont candidate(family, pointSize);
+        if (HasGlyphsOfOneWidth(candidate))
+            return candidate;
+    }
+    return font;
 }

@@ -6,6 +6,7 @@
 #include "QzExceptionUnit.h"
 #include "TextCompare.h" // TrimBlanks
 
+#include <QFont>
 #include <QString>
 
 #include <memory>
@@ -117,3 +118,13 @@ void DeleteIdentifierRight(int &p, EditControl &edit);
 void DeleteWordRight(EditControl &edit);
 void IndentSelection(EditControl &edit);
 void UnindentSelection(EditControl &edit);
+
+// ---- Fonts ------------------------------------------------------------------------------
+
+// True when every glyph of the font is as wide as every other, as measured, whatever the font
+// file says: a family that is fixed-pitch in fact may not be marked so (Noto Sans Mono).
+bool HasGlyphsOfOneWidth(const QFont &font);
+// The font for scripts, panes and columns of text: the desktop's fixed-pitch font where its
+// glyphs are of one width, else the first installed family whose glyphs are, at the given
+// point size.
+QFont FixedPitchFont(int pointSize);

@@ -49,6 +49,8 @@ const ReplaceAllCase replaceAllCases[] = {
     {"line breaks stay two characters", "a\r\nb a\r\n", 0, 0, "a", "xyz", false, "xyz\r\nb xyz\r\n",
      2, 10},
     {"a replacement that shrinks the text", "aaaa", 0, 0, "aa", "b", false, "bb", 2, 2},
+    {"of overlapping matches the first, and the search goes on after it", "ababa", 0, 0, "aba", "x",
+     false, "xba", 1, 1},
     {"to an empty text", "x1x2x", 0, 0, "x", "", false, "12", 3, 2},
 };
 

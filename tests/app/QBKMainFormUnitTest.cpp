@@ -20,6 +20,7 @@
 #include "UserDialogs.h"
 #include "database/LoginDialogDriver.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -28,7 +29,9 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSharedMemory>
 #include <QTableView>
 #include <QTextCursor>
@@ -76,9 +79,46 @@ TEST(MainWindowStartTest, ShowingToolWindowsFollowTheMainWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return CompletionForm->pos() == keyword + QPoint(40, 0); }))
         << CompletionForm->x() << " " << keyword.x();
     EXPECT_EQ(ExecHistoryForm->pos(), history);
-    bench.main->move(bench.main->pos() + QPoint(0, -15));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return CompletionForm->pos() == keyword + QPoint(40, -15); }));
+    // Down, not up: the keyword window stands at the screen's top edge, which it never
+    // crosses.
+    bench.main->move(bench.main->pos() + QPoint(0, 15));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CompletionForm->pos() == keyword + QPoint(40, 15); }));
+}
+
+TEST(MainWindowStartTest, ToolWindowsStayOnTheScreenOfTheMainWindow)
+{
+    Workbench bench;
+    bench.start();
+    const QRect screen = bench.main->screen()->availableGeometry();
+    const auto onScreen = [&](const QWidget *window) {
+        return screen.contains(window->frameGeometry());
+    };
+    ASSERT_TRUE(CompletionForm->isVisible());
+    ASSERT_TRUE(onScreen(CompletionForm)) << screen.width() << "x" << screen.height();
+
+    const struct
+    {
+        const char *name;
+        QPoint mainAt;
+    } moves[] = {
+        {"the main window beyond the top left corner", screen.topLeft() - QPoint(600, 400)},
+        {"the main window beyond the bottom right corner", screen.bottomRight() - QPoint(100, 50)},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.name);
+        bench.main->move(m.mainAt);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bench.main->pos() == m.mainAt; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(onScreen(CompletionForm)) << CompletionForm->x() << "," << CompletionForm->y();
+    }
+
+    // A window shown where it would reach below the bottom edge: the history window.
+    bench.main->move(screen.topLeft());
+    ExecHistoryForm->move(screen.left() + 10, screen.bottom() - 20);
+    bench.action("HistoryMI")->trigger();
+    ASSERT_TRUE(ExecHistoryForm->isVisible());
+    EXPECT_TRUE(onScreen(ExecHistoryForm)) << ExecHistoryForm->x() << "," << ExecHistoryForm->y();
+    EXPECT_EQ(ExecHistoryForm->x(), screen.left() + 10) << "moved no more than it has to";
 }
 
 TEST(MainWindowStartTest, ACreationStepThatFailsIsReportedAndTheRestGoesOn)
@@ -598,6 +638,66 @@ TEST_P(ConnectedWorkbenchTest, NamesFromTheBrowserGoIntoTheScript)
     EXPECT_EQ(bench->edit()->Control().text(), "customers\r\nid, customers.name, note, ");
 }
 
+// Keys go to the main window as the desktop sends them, to whatever has the focus there.
+void pressKeys(QWidget *window, const QKeySequence &keys)
+{
+    QTest::keySequence(window->windowHandle(), keys);
+}
+
+TEST_P(ConnectedWorkbenchTest, TheObjectListIsUsedFromTheKeyboard)
+{
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    connect();
+    QzListBox *tables = main->TableList();
+    pressKeys(main, QKeySequence("Ctrl+O"));
+    ASSERT_EQ(main->focusWidget(), tables);
+
+    // The arrow keys move through the list and show each table's fields; the focus stays.
+    pressKeys(main, QKeySequence(Qt::Key_Down));
+    EXPECT_EQ(main->focusWidget(), tables);
+    ASSERT_NE(tables->currentItem(), nullptr);
+    EXPECT_EQ(tables->currentItem()->text(), "orders");
+    EXPECT_EQ(entries(main->DetailList), QStringList({"id", "customer_id", "amount"}));
+    pressKeys(main, QKeySequence(Qt::Key_Down));
+    pressKeys(main, QKeySequence(Qt::Key_Up));
+    EXPECT_EQ(main->focusWidget(), tables);
+
+    // Enter inserts the name as a double click does, and the script has the focus again.
+    pressKeys(main, QKeySequence(Qt::Key_Return));
+    EXPECT_EQ(bench->edit()->Control().text(), "orders\r\n");
+    EXPECT_EQ(main->focusWidget(), bench->edit());
+
+    // A click selects and hands the focus to the script.
+    clickEntry(tables, "people");
+    EXPECT_EQ(main->focusWidget(), bench->edit());
+    EXPECT_EQ(entries(main->DetailList), QStringList({"name", "n"}));
+}
+
+TEST_P(ConnectedWorkbenchTest, SortedInTheFieldListsMenuSortsTheListAtOnce)
+{
+    connect();
+    clickEntry(main->TableList(), "customers");
+    ASSERT_EQ(entries(main->DetailList), QStringList({"id", "name", "balance", "note"}));
+    ASSERT_FALSE(AppSettings->Get("DetailsSorted")->GetBool());
+    QMenu *popup = main->DetailListPopup();
+    ASSERT_NE(popup, nullptr);
+    QAction *sorted = nullptr;
+    for (QAction *item : popup->actions()) {
+        if (item->objectName() == "DetailsSortedMI")
+            sorted = item;
+    }
+    ASSERT_NE(sorted, nullptr);
+    emit popup->aboutToShow();
+    sorted->trigger();
+    EXPECT_EQ(entries(main->DetailList), QStringList({"balance", "id", "name", "note"}));
+    // Off again: the order stays until the list is filled anew.
+    sorted->trigger();
+    EXPECT_EQ(entries(main->DetailList), QStringList({"balance", "id", "name", "note"}));
+    clickEntry(main->TableList(), "customers");
+    EXPECT_EQ(entries(main->DetailList), QStringList({"id", "name", "balance", "note"}));
+}
+
 TEST_P(ConnectedWorkbenchTest, MacrosPutTheBrowserSelectionIntoTheScript)
 {
     ASSERT_EQ(main->Macrotabs->count(), 1);
@@ -1043,6 +1143,29 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase {"ParenthesiseAtTheCaret", "ParensButton", "", 0, 0, "(  )", 2},
         WrapCase {"ASelectionOverLines", "ParensButton", "a\r\nb", 0, 4, "( a\r\nb )", 8}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(KeyHandlingTest, AltWithALetterNoMenuUsesTypesNothing)
+{
+    Workbench bench;
+    bench.start();
+    bench.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bench.main));
+    bench.edit()->setFocus();
+    QTest::keyClicks(bench.edit(), "a");
+    for (const char *keys : {"Alt+N", "Alt+J", "Alt+Shift+N", "Alt+1"})
+        pressKeys(bench.main, QKeySequence(keys));
+    EXPECT_EQ(bench.edit()->Control().text(), "a");
+    EXPECT_EQ(bench.main->focusWidget(), bench.edit());
+    // The letters of the menus still open them, and typing goes on as before.
+    pressKeys(bench.main, QKeySequence("Alt+F"));
+    auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->title(), "&File");
+    opened->close();
+    bench.edit()->setFocus();
+    QTest::keyClicks(bench.edit(), "b");
+    EXPECT_EQ(bench.edit()->Control().text(), "ab");
+}
 
 TEST(KeyHandlingTest, EnterKeepsTheTabsOfTheLineWithAutoIndent)
 {

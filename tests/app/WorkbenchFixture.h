@@ -52,9 +52,6 @@ public:
         writeAll(folder.filePath(QStringLiteral("QBK.INI")), "[Settings]\r\n" + settings);
         writeAll(folder.filePath(QStringLiteral("SQLKWORD.TXT")),
                  "create\r\ndelete\r\nfrom\r\ninsert\r\nselect\r\nupdate\r\nwhere\r\n");
-        previousBeep = QzStatusBar::SystemBeep;
-        QzStatusBar::SystemBeep = [] {
-        };
         InitSettings();
         // Whatever the program prints lands in the test's folder.
         ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
@@ -67,7 +64,6 @@ public:
         instance.reset();
         objects.Destroy();
         SaveSettingsAtExit();
-        QzStatusBar::SystemBeep = previousBeep;
         QDir::setCurrent(previousDir);
     }
 
@@ -142,5 +138,4 @@ private:
     static void setEnv(const char *name, const QString &value) { qputenv(name, value.toUtf8()); }
 
     QString previousDir;
-    std::function<void()> previousBeep;
 };

@@ -3,6 +3,7 @@
 #include "AuthoringTestFolder.h"
 #include "ModalDialogDriver.h"
 #include "QzExceptionUnit.h"
+#include "QzUtilsUnit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -258,7 +259,7 @@ TEST_F(SQLTextOptionsFormTest, HoldsTheControlsWithTheirTextsAndOrder)
     EXPECT_EQ(form.Preview->size(), QSize(213, 136));
     EXPECT_TRUE(form.Preview->isReadOnly());
     EXPECT_EQ(form.Preview->focusPolicy(), Qt::NoFocus);
-    EXPECT_TRUE(QFontInfo(form.Preview->font()).fixedPitch());
+    EXPECT_TRUE(HasGlyphsOfOneWidth(form.Preview->font()));
     EXPECT_TRUE(form.WithCRs->isHidden());
     EXPECT_TRUE(form.WithoutCRs->isHidden());
     EXPECT_EQ(form.WithCRs->document()->blockCount(), 7);

@@ -7,6 +7,7 @@
 #include "ModalDialogDriver.h"
 #include "ObjectListsUnit.h"
 #include "QzCodeEditorUnit.h"
+#include "QzMacroExpanderUnit.h"
 #include "QzStringMapUnit.h"
 #include "QzUtilsUnit.h"
 #include "RenameMacroUnit.h"
@@ -66,6 +67,33 @@ TEST(MacroTextTest, UnescapingTurnsOnlyLineBreaksAndTabsBack)
         EXPECT_EQ(UnescapeMacroText(c.value), c.text) << c.name;
         // What the editor shows, saved unchanged, is stored as it was.
         EXPECT_EQ(EscapeMacroText(UnescapeMacroText(c.value)), u'"' + c.value + u'"') << c.name;
+    }
+}
+
+TEST(MacroTextTest, BackslashesBeforeLineBreaksAndTabsComeBackAsTypedAndAreInserted)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString stored;
+        QString inserted;
+    } cases[] = {
+        {"a backslash at the end of a line", "C:\\\r\nx\r\n", R"("C:\\\Nx\n")", "C:\\\r\nx\r\n"},
+        {"a backslash before a tab", "a\\\tb", R"("a\\\Tb")", "a\\\tb"},
+        {"an escaped backslash at the end of a line, as before", "C:\\\\\r\n", R"("C:\\\n")",
+         "C:\\\r\n"},
+        {"an escaped backslash and a lone one", "\\\\\\\r\n", R"("\\\\\N")", "\\\\\r\n"},
+        {"a lone line feed after a backslash", "a\\\nb", R"("a\\\Nb")", "a\\\r\nb"},
+    };
+    QzMacroExpander expander;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stored = EscapeMacroText(c.text);
+        EXPECT_EQ(stored, c.stored);
+        const QString value = stored.mid(1, stored.size() - 2);
+        EXPECT_EQ(UnescapeMacroText(value), QString(c.text).replace("\\\n", "\\\r\n"));
+        EXPECT_EQ(expander.Expand(value, false), c.inserted);
     }
 }
 

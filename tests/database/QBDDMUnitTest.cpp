@@ -203,27 +203,6 @@ TEST_P(QBDDMTest, QuotedNamesHoldApostrophesAndSemicolons)
     EXPECT_EQ(db->scalar("SELECT count(*) FROM \"Bob's table\"").toInt(), 1);
 }
 
-TEST_P(QBDDMTest, AServerCutOffMidScriptIsReportedAsTheFailureItIs)
-{
-    if (!db->isPostgres())
-        GTEST_SKIP() << "a server's backend";
-    // Between the first statement and the second, the script connection's backend is ended
-    // from a connection of the test's own, as an administrator or a restart would end it.
-    MessageLoopHook hook(2, [&] {
-        db->execute({"SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
-                     "WHERE datname = current_database() AND pid <> pg_backend_pid()"});
-    });
-    EXPECT_EQ(run(insert3 + insert4 + "\r\nINSERT INTO customers VALUES (5, 'Ed', 0, NULL);"),
-              "(abort)");
-    EXPECT_TRUE(hook.ran());
-    EXPECT_EQ(window.shownMessage(), "Script failed");
-    EXPECT_TRUE(window.paneText().contains("terminating connection due to administrator command"))
-        << window.paneText().toStdString();
-    EXPECT_FALSE(window.paneText().contains("VALUES (5"));
-    EXPECT_FALSE(module->QBDDB->isConnected());
-    EXPECT_EQ(customers(), 2);
-}
-
 TEST_P(QBDDMTest, AConnectStatementKeepsTheWorkBeforeIt)
 {
     const QString script = insert3 + "\r\nCONNECT SIDE USER anyone PASSWORD 'sec ret';"
@@ -421,6 +400,34 @@ TEST_P(QBDDMTest, BeginTransactionCommitsTheOpenOne)
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(QBDDMTest);
+
+// The cases that need a server's backend, which an embedded engine has not: they run on the
+// server engine alone (and skip, saying why, where no server is configured).
+class QBDDMServerTest : public QBDDMTest
+{
+};
+
+TEST_P(QBDDMServerTest, AServerCutOffMidScriptIsReportedAsTheFailureItIs)
+{
+    // Between the first statement and the second, the script connection's backend is ended
+    // from a connection of the test's own, as an administrator or a restart would end it.
+    MessageLoopHook hook(2, [&] {
+        db->execute({"SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                     "WHERE datname = current_database() AND pid <> pg_backend_pid()"});
+    });
+    EXPECT_EQ(run(insert3 + insert4 + "\r\nINSERT INTO customers VALUES (5, 'Ed', 0, NULL);"),
+              "(abort)");
+    EXPECT_TRUE(hook.ran());
+    EXPECT_EQ(window.shownMessage(), "Script failed");
+    EXPECT_TRUE(window.paneText().contains("terminating connection due to administrator command"))
+        << window.paneText().toStdString();
+    EXPECT_FALSE(window.paneText().contains("VALUES (5"));
+    EXPECT_FALSE(module->QBDDB->isConnected());
+    EXPECT_EQ(customers(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, QBDDMServerTest, ::testing::Values(TestDriver::PostgreSQL),
+                         testDriverParamName);
 
 TEST(QBDDMPostgresTest, AFinalCommitThatFailsKeepsNothingAndReportsNoSuccess)
 {

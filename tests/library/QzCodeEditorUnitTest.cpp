@@ -1,11 +1,11 @@
 #include "QzCodeEditorUnit.h"
 
 #include "Exception.h"
+#include "QzUtilsUnit.h"
 #include "UserDialogs.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(CodeEditorTest, IsSetUpForCode)
 {
-    EXPECT_TRUE(QFontInfo(editor.font()).fixedPitch());
+    EXPECT_TRUE(HasGlyphsOfOneWidth(editor.font()));
     EXPECT_EQ(editor.font().pointSize(), 10);
     EXPECT_EQ(editor.lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(editor.Filename(), "");

@@ -375,6 +375,19 @@ TEST(QzScrollingStatusDisplay, AppendedTextReachesTheViewWhileTheMessageLoopRuns
         QTest::qWait(5);
     EXPECT_FALSE(pane.HasPendingText());
     EXPECT_EQ(pane.toPlainText(), QStringLiteral("one two"));
+
+    // Many lines in one append, caught up by the message loop alone: the view follows them.
+    QString lines;
+    for (int i = 0; i < 200; ++i)
+        lines += QStringLiteral("\r\nline %1").arg(i);
+    pane.ShowInfo(QStringLiteral("%s"), {lines});
+    deadline = QDeadlineTimer(2000);
+    while (pane.HasPendingText() && !deadline.hasExpired())
+        QTest::qWait(5);
+    const QScrollBar *bar = pane.verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(pane.FirstVisibleLine() + pane.VisibleLineCount(), pane.LineCount());
 }
 
 TEST(QzScrollingStatusDisplay, ReadsSeeEveryAppend)

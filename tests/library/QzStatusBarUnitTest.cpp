@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Exception.h"
 #include "QzMessageTranslatorUnit.h"
+#include "SystemBeep.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
@@ -30,22 +31,14 @@ class QzStatusBarTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        savedBeep = QzStatusBar::SystemBeep;
         savedPlayer = QzStatusBar::SoundFilePlayer;
-        QzStatusBar::SystemBeep = [this] {
-            ++beeps;
-        };
         QzStatusBar::SoundFilePlayer = [this](const QString &fileName) {
             if (failSound)
                 throw std::runtime_error("no sound device");
             played.append(fileName);
         };
     }
-    void TearDown() override
-    {
-        QzStatusBar::SystemBeep = savedBeep;
-        QzStatusBar::SoundFilePlayer = savedPlayer;
-    }
+    void TearDown() override { QzStatusBar::SoundFilePlayer = savedPlayer; }
 
     // Lets the message loop run until the bar shows the text, or the deadline passes.
     static bool waitForText(const QzStatusBar &bar, const QString &text, int milliseconds)
@@ -56,12 +49,14 @@ protected:
         return bar.text() == text;
     }
 
-    int beeps = 0;
+    // The beeps the bars sound through the program's beep seam.
+    int beeps() const { return beep.count(); }
+
+    ScopedRecordingBeep beep;
     QStringList played;
     bool failSound = false;
 
 private:
-    std::function<void()> savedBeep;
     std::function<void(const QString &)> savedPlayer;
 };
 
@@ -83,7 +78,7 @@ TEST_F(QzStatusBarTest, ANewBarShowsItsEmptyDefaultMessageAndClickingItBeforeAny
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(bar->text(), QStringLiteral("No error messages"));
     EXPECT_EQ(bar->textColor(), Blue);
-    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(beeps(), 0);
     EXPECT_TRUE(played.isEmpty());
 }
 
@@ -171,7 +166,7 @@ TEST_F(QzStatusBarTest, AFormatThatDoesNotFitRaisesAndLeavesTextAndLastMessageAl
     EXPECT_THROW(bar.ShowError(QStringLiteral("%s%s%s%s%s"), {}), EConvertError);
     EXPECT_EQ(bar.text(), QStringLiteral("  before"));
     EXPECT_FALSE(bar.Timer()->isActive());
-    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(beeps(), 0);
     bar.Click();
     EXPECT_EQ(bar.text(), QStringLiteral("  before"));
     EXPECT_EQ(bar.textColor(), Blue);
@@ -198,7 +193,7 @@ TEST_F(QzStatusBarTest, ErrorGivesWayAfterItsDelayAndAClickBringsItBackForTheInf
     EXPECT_EQ(bar.textColor(), Red);
     ASSERT_TRUE(bar.Timer()->isActive());
     EXPECT_EQ(bar.Timer()->interval(), 4000);
-    EXPECT_EQ(beeps, 0) << "a click is silent";
+    EXPECT_EQ(beeps(), 0) << "a click is silent";
 }
 
 TEST_F(QzStatusBarTest, WithoutDelaysAMessageStaysAndADelayOfZeroLeavesACountdownRunning)
@@ -292,7 +287,7 @@ TEST_F(QzStatusBarTest, BeepsAndSoundFilesFollowTheSettings)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        beeps = 0;
+        const int beepsBefore = beeps();
         played.clear();
         QzStatusBar bar;
         bar.setBeepOnError(c.beepOnError);
@@ -303,7 +298,7 @@ TEST_F(QzStatusBarTest, BeepsAndSoundFilesFollowTheSettings)
         else
             bar.ShowInfo(QStringLiteral("message"));
         bar.Click();
-        EXPECT_EQ(beeps, c.beeps);
+        EXPECT_EQ(beeps() - beepsBefore, c.beeps);
         EXPECT_EQ(played, c.played);
     }
 }
@@ -357,7 +352,7 @@ TEST_F(QzStatusBarTest, ABarWhoseWindowClosesDuringTheMessageLoopIsLeftAlone)
     QTimer::singleShot(0, window.get(), [&window] { window.reset(); });
     bar->ShowError(QStringLiteral("closing"));
     EXPECT_EQ(window, nullptr);
-    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(beeps(), 0);
 }
 
 TEST_F(QzStatusBarTest, TheBarKeepsToTheBottomEdgeOfAParentWithoutLayout)

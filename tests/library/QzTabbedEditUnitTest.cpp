@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Exception.h"
 #include "QzStatusBarUnit.h"
+#include "QzUtilsUnit.h"
 #include "UserDialogs.h"
 
 #include <QAction>
@@ -173,7 +174,7 @@ TEST_F(TabbedEditorTest, EditCreateSeesTheSetUpMemoBeforeItsTabIsAPage)
     QzTabbedEditorEdit *edit = editor->ActiveEdit();
     EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_FALSE(edit->tabChangesFocus());
-    EXPECT_TRUE(QFontInfo(edit->font()).fixedPitch());
+    EXPECT_TRUE(HasGlyphsOfOneWidth(edit->font()));
     EXPECT_EQ(edit->font().pointSize(), 10);
     EXPECT_FALSE(edit->FChanged);
     EXPECT_TRUE(edit->objectName().isEmpty());
@@ -473,6 +474,8 @@ TEST_F(TabbedEditorTest, AFileKeepsItsLineEndsAndEncoding)
         {"mixed line ends", "a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
         {"Windows-1252", "caf\xe9\r\n", "caf\xe9\r\n\r\n"},
         {"Windows-1252 with mixed line ends", "\x93q\x94\n\xe9\r\n", "\x93q\x94\n\xe9\n\n"},
+        {"Windows-1252 at both ends of its high range, unassigned bytes too",
+         "\x80 \x9f\r\n\x81\x9d", "\x80 \x9f\r\n\x81\x9d\r\n"},
         {"byte-order mark before text that is not UTF-8", "\xEF\xBB\xBF\xe9\r\n",
          "\xEF\xBB\xBF\xe9\r\n\r\n"},
         {"a zero byte", QByteArray("a\0b\n", 4), QByteArray("a\0b\n\n", 5)},

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -994,6 +995,33 @@ TEST(EditOperations, IndentAndUnindentGiveTheFocusToTheControl)
     UnindentSelection(edit);
     EXPECT_EQ(edit.focusCount, 3);
     EXPECT_EQ(edit.text(), "abc");
+}
+
+TEST(Fonts, GlyphsOfOneWidthAreMeasuredNotTakenFromTheFontsMark)
+{
+    const struct
+    {
+        const char *family;
+        bool oneWidth;
+    } cases[] = {
+        {"DejaVu Sans", false},
+        {"DejaVu Sans Mono", true},
+        // Fixed-pitch in fact, though its file does not say so.
+        {"Noto Sans Mono", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.family);
+        if (!QFontDatabase::hasFamily(c.family))
+            continue;
+        EXPECT_EQ(HasGlyphsOfOneWidth(QFont(c.family, 10)), c.oneWidth);
+    }
+}
+
+TEST(Fonts, TheFixedPitchFontHasGlyphsOfOneWidthAtTheAskedSize)
+{
+    const QFont font = FixedPitchFont(12);
+    EXPECT_TRUE(HasGlyphsOfOneWidth(font)) << font.family().toStdString();
+    EXPECT_EQ(font.pointSize(), 12);
 }
 
 } // namespace
