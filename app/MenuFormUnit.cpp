@@ -144,9 +144,9 @@ void TMenuForm::BuildMenus()
                     action->setShortcut(key);
                     if (menuName == QLatin1String("MainMenu")) {
                         const int combined = key[0].toCombined();
-                        Precondition(!FKeyItems.contains(combined),
+                        Precondition(!m_keyItems.contains(combined),
                                      QStringLiteral("Key %1 declared twice").arg(row.shortcut));
-                        FKeyItems.insert(combined, action);
+                        m_keyItems.insert(combined, action);
                     }
                 }
                 if (const auto handler = row.handler) {
@@ -283,7 +283,7 @@ QAction *TMenuForm::KeyItem(QObject *Watched, const QKeyEvent &Event) const
     if (!widget || widget->window() != QBKMainForm)
         return nullptr;
     const Qt::KeyboardModifiers modifiers = Event.modifiers() & ~Qt::KeypadModifier;
-    return FKeyItems.value(QKeyCombination(modifiers, Qt::Key(Event.key())).toCombined());
+    return m_keyItems.value(QKeyCombination(modifiers, Qt::Key(Event.key())).toCombined());
 }
 
 bool TMenuForm::eventFilter(QObject *Watched, QEvent *Event)
@@ -334,7 +334,7 @@ WorkbenchState TMenuForm::GatherWorkbenchState() const
     state.MemoSelection = MemoHasSelection();
     state.ClipboardText = ClipboardHasText();
     state.MacroSelected = main.HasCurrentMacro();
-    state.ShowDataView = AppSettings->Get(QStringLiteral("ShowDataView"))->GetBool();
+    state.ShowDataView = SettingKeys::ShowDataView.read();
     state.MemoViewVisible = MemoViewForm && MemoViewForm->isVisible();
     state.KeywordWindowVisible = CompletionForm && CompletionForm->isVisible();
     state.HistoryVisible = ExecHistoryForm && ExecHistoryForm->isVisible();
@@ -505,7 +505,7 @@ void TMenuForm::ReplaceMIClick(QObject *)
 void TMenuForm::DataViewMIClick(QObject *)
 {
     ReportInfo(QString());
-    const bool shown = AppSettings->Toggle(QStringLiteral("ShowDataView"));
+    const bool shown = SettingKeys::ShowDataView.toggle();
     Main().RHSPanel->setDisplayPanes(shown ? ptBoth : ptCtrlAOnly);
     Action(QStringLiteral("DataViewMI"))->setChecked(shown);
 }
@@ -514,27 +514,28 @@ namespace {
 
 // The item's check becomes the opposite of the window's visibility; the window and the
 // setting follow the check.
-void ToggleToolWindow(QAction *Item, QWidget *Window, const char *Setting)
+void ToggleToolWindow(QAction *Item, QWidget *Window, BoolSetting Setting)
 {
     if (!Window)
         return;
     const bool show = !Window->isVisible();
     Item->setChecked(show);
     Window->setVisible(show);
-    AppSettings->Get(QString::fromLatin1(Setting))->SetBool(show);
+    Setting.write(show);
 }
 
 } // namespace
 
 void TMenuForm::HistoryMIClick(QObject *)
 {
-    ToggleToolWindow(Action(QStringLiteral("HistoryMI")), ExecHistoryForm, "ExecHistoryDisplay");
+    ToggleToolWindow(Action(QStringLiteral("HistoryMI")), ExecHistoryForm,
+                     SettingKeys::ExecHistoryDisplay);
 }
 
 void TMenuForm::KeywordViewMIClick(QObject *)
 {
     ToggleToolWindow(Action(QStringLiteral("KeywordViewMI")), CompletionForm,
-                     "KeywordCompletionDisplay");
+                     SettingKeys::KeywordCompletionDisplay);
 }
 
 void TMenuForm::MemoViewMIClick(QObject *)
@@ -630,7 +631,7 @@ void TMenuForm::BeepOnErrorMIClick(QObject *)
 {
     QzStatusBar *bar = Main().StatusBar;
     const bool beep = !bar->BeepOnError();
-    AppSettings->Get(QStringLiteral("BeepOnError"))->SetBool(beep);
+    SettingKeys::BeepOnError.write(beep);
     bar->setBeepOnError(beep);
     Action(QStringLiteral("BeepOnErrorMI"))->setChecked(beep);
 }
@@ -731,25 +732,20 @@ void TMenuForm::DeleteLineHKClick(QObject *)
 
 void TMenuForm::ObjectsPopupPopup(QObject *)
 {
-    Action(QStringLiteral("ObjectCommasMI"))
-        ->setChecked(AppSettings->Get(QStringLiteral("AddCommaToObject"))->GetBool());
-    Action(QStringLiteral("SystemTablesMI"))
-        ->setChecked(AppSettings->Get(QStringLiteral("ShowSystemTables"))->GetBool());
+    Action(QStringLiteral("ObjectCommasMI"))->setChecked(SettingKeys::AddCommaToObject.read());
+    Action(QStringLiteral("SystemTablesMI"))->setChecked(SettingKeys::ShowSystemTables.read());
 }
 
 void TMenuForm::FieldListPopupPopup(QObject *)
 {
-    Action(QStringLiteral("FieldDetailsMI"))
-        ->setChecked(AppSettings->Get(QStringLiteral("ShowFieldTypes"))->GetBool());
-    Action(QStringLiteral("FieldmenuCommasMI"))
-        ->setChecked(AppSettings->Get(QStringLiteral("AddCommaToDetail"))->GetBool());
-    Action(QStringLiteral("FullQualMI"))
-        ->setChecked(AppSettings->Get(QStringLiteral("FullyQualifiedFieldNames"))->GetBool());
+    Action(QStringLiteral("FieldDetailsMI"))->setChecked(SettingKeys::ShowFieldTypes.read());
+    Action(QStringLiteral("FieldmenuCommasMI"))->setChecked(SettingKeys::AddCommaToDetail.read());
+    Action(QStringLiteral("FullQualMI"))->setChecked(SettingKeys::FullyQualifiedFieldNames.read());
 }
 
-bool TMenuForm::ToggleSetting(const QString &Setting, const char *Item)
+bool TMenuForm::ToggleSetting(BoolSetting Setting, const char *Item)
 {
-    const bool value = AppSettings->Toggle(Setting);
+    const bool value = Setting.toggle();
     if (QAction *action = Action(QString::fromLatin1(Item)))
         action->setChecked(value);
     return value;
@@ -757,7 +753,7 @@ bool TMenuForm::ToggleSetting(const QString &Setting, const char *Item)
 
 void TMenuForm::SystemTablesMIClick(QObject *)
 {
-    ToggleSetting(QStringLiteral("ShowSystemTables"), "SystemTablesMI");
+    ToggleSetting(SettingKeys::ShowSystemTables, "SystemTablesMI");
     // The lists are only there to reload while connected.
     if (Database().IsConnected())
         Main().LoadDatabaseObjects();
@@ -766,17 +762,17 @@ void TMenuForm::SystemTablesMIClick(QObject *)
 
 void TMenuForm::ObjectCommasMIClick(QObject *)
 {
-    ToggleSetting(QStringLiteral("AddCommaToObject"), "ObjectCommasMI");
+    ToggleSetting(SettingKeys::AddCommaToObject, "ObjectCommasMI");
 }
 
 void TMenuForm::FieldmenuCommasMIClick(QObject *)
 {
-    ToggleSetting(QStringLiteral("AddCommaToDetail"), "FieldmenuCommasMI");
+    ToggleSetting(SettingKeys::AddCommaToDetail, "FieldmenuCommasMI");
 }
 
 void TMenuForm::FieldDetailsMIClick(QObject *)
 {
-    ToggleSetting(QStringLiteral("ShowFieldTypes"), "FieldDetailsMI");
+    ToggleSetting(SettingKeys::ShowFieldTypes, "FieldDetailsMI");
     if (Database().IsConnected())
         Main().ShowObjectDetails();
     Main().UpdateConnectionState();
@@ -784,12 +780,12 @@ void TMenuForm::FieldDetailsMIClick(QObject *)
 
 void TMenuForm::DetailsSortedMIClick(QObject *)
 {
-    Main().DetailList->setSorted(ToggleSetting(QStringLiteral("DetailsSorted"), "DetailsSortedMI"));
+    Main().DetailList->setSorted(ToggleSetting(SettingKeys::DetailsSorted, "DetailsSortedMI"));
 }
 
 void TMenuForm::FullQualMIClick(QObject *)
 {
-    ToggleSetting(QStringLiteral("FullyQualifiedFieldNames"), "FullQualMI");
+    ToggleSetting(SettingKeys::FullyQualifiedFieldNames, "FullQualMI");
 }
 
 void TMenuForm::SavEditMIClick(QObject *)

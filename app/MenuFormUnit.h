@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QzSettingsUnit.h"
+
 #include <QHash>
 #include <QMenuBar>
 #include <QPointer>
@@ -131,14 +133,14 @@ private:
     // leave it to the item; none when the control keeps the key.
     QAction *KeyItem(QObject *Watched, const QKeyEvent &Event) const;
     // Flips the Boolean setting and shows its new value as the item's check.
-    bool ToggleSetting(const QString &Setting, const char *Item);
+    bool ToggleSetting(BoolSetting Setting, const char *Item);
     // What the items' states depend on, read once.
     WorkbenchState GatherWorkbenchState() const;
     void Wrap(const QString &Before, const QString &After);
 
     std::unique_ptr<Ui::TMenuForm> ui;
     // The main menu's items by their key (QKeyCombination::toCombined).
-    QHash<int, QAction *> FKeyItems;
+    QHash<int, QAction *> m_keyItems;
 };
 
 // The control that holds the keyboard focus in the window the user works in, or none.

@@ -33,7 +33,7 @@ TCompletionForm::~TCompletionForm()
 void TCompletionForm::FormClose(QObject *Sender, CloseAction &Action)
 {
     Q_UNUSED(Sender);
-    AppSettings->Get(QStringLiteral("KeywordCompletionDisplay"))->SetBool(false);
+    SettingKeys::KeywordCompletionDisplay.write(false);
     hide();
     Action = CloseAction::None;
 }

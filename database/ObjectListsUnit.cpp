@@ -23,11 +23,6 @@ TDatabaseInterface &connection()
     return *DatabaseInterface;
 }
 
-bool setting(const char *name)
-{
-    return AppSettings->Get(QString::fromLatin1(name))->GetBool();
-}
-
 // Fills a list box through the routine for string lists. The box is emptied first, so that
 // a list that cannot be read shows nothing stale.
 template<class Fill>
@@ -46,9 +41,9 @@ void FillObjectList(const QString &Kind, QStringList &List)
 {
     List.clear();
     if (SameTrimmedText(Kind, QStringLiteral("Tables")))
-        connection().GetTables(List, setting("ShowSystemTables"));
+        connection().GetTables(List, SettingKeys::ShowSystemTables.read());
     else if (SameTrimmedText(Kind, QStringLiteral("Views")))
-        connection().GetViews(List, setting("ShowSystemTables"));
+        connection().GetViews(List, SettingKeys::ShowSystemTables.read());
     else
         connection().GetOtherObjects();
 }
@@ -61,7 +56,7 @@ void FillObjectList(const QString &Kind, QListWidget *List)
 void FillFieldList(const QString &ObjectText, QStringList &List)
 {
     List.clear();
-    connection().GetFields(ObjectText, List, setting("ShowFieldTypes"));
+    connection().GetFields(ObjectText, List, SettingKeys::ShowFieldTypes.read());
 }
 
 void FillFieldList(const QString &ObjectText, QListWidget *List)
