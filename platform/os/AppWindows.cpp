@@ -127,6 +127,15 @@ QString folderProblem(const QString &folder)
         return QStringLiteral("The folder %1 belongs to another user").arg(folder);
     if ((status.st_mode & 077) != 0)
         return QStringLiteral("The folder %1 is open to other users").arg(folder);
+    // Whoever may rename entries of the folder around it could put another in its place.
+    struct stat parent
+    {
+    };
+    const QString around = QFileInfo(folder).path();
+    if (::stat(QFile::encodeName(around).constData(), &parent) != 0
+        || (parent.st_uid != ::getuid() && parent.st_uid != 0)
+        || ((parent.st_mode & 022) != 0 && (parent.st_mode & S_ISVTX) == 0))
+        return QStringLiteral("The folder %1 is open to other users").arg(around);
     return {};
 }
 
