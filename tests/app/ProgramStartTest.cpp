@@ -117,4 +117,44 @@ TEST_F(ProgramStartTest, TheInstalledProgramStartsIsFoundAndEndsOnASignal)
     EXPECT_FALSE(IsAppWindowListening("TQBKMainForm", "Quillbrook"));
 }
 
+TEST_F(ProgramStartTest, AFileNameWithALineBreakLosesNoSettingAtExit)
+{
+    install();
+    const QString work = folder.filePath("home/work");
+    writeAll(work + "/good.sql", "SELECT 1;\n");
+    writeAll(work + "/two\nlines.sql", "SELECT 2;\n");
+    // No QBK.INI is installed: the program makes one in its working folder.
+    const QString settingsFile = work + "/QBK.INI";
+
+    const auto runUntilSignalled = [&](const QStringList &arguments) {
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(work);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(prefix + "/bin/quillbrook", arguments);
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return IsAppWindowListening("TQBKMainForm", "Quillbrook")
+                    || program.state() == QProcess::NotRunning;
+            },
+            20000));
+        // The start-up, which loads the history, follows the first show.
+        QTest::qWait(2000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(20000)) << "an error box waits for nobody";
+        EXPECT_EQ(program.exitCode(), 0);
+    };
+    runUntilSignalled({"good.sql", "two\nlines.sql"});
+    const QByteArray written = readBytes(settingsFile);
+    EXPECT_TRUE(written.contains("\nLastFile0=" + QFile::encodeName(work) + "/good.sql"))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains("\nKeywordCompletionDisplay=")) << "every other setting";
+    EXPECT_FALSE(written.contains("lines.sql"));
+
+    runUntilSignalled({});
+    EXPECT_TRUE(
+        readBytes(settingsFile).contains("\nLastFile0=" + QFile::encodeName(work) + "/good.sql"))
+        << "the history read back at the next start";
+}
+
 } // namespace
