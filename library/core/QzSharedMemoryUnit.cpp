@@ -2,10 +2,6 @@
 
 #include "AppWindows.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <cstring>
 
@@ -41,37 +37,6 @@ void QzSharedMemory::WriteString(const QString &Text)
     block[bytes.size()] = '\0';
 }
 
-namespace {
-
-// A random word kept in the instance folder, which only this user can enter: the same for
-// every process of this user and instance, and unknown to everyone else. Empty when the
-// folder cannot be used.
-QString instanceSecret()
-{
-    if (!InstanceChannelProblem().isEmpty())
-        return {};
-    const QString path = InstanceFolder() + QStringLiteral("/shared-block.key");
-    QFile stored(path);
-    if (!stored.exists()) {
-        // Written whole under a name of its own, then linked in place: a process that
-        // comes at the same moment reads either no file or the whole word, and the first
-        // link wins.
-        const QByteArray word = QByteArray::number(QRandomGenerator::system()->generate64(), 36);
-        const QString draft = path + u'.' + QString::number(QCoreApplication::applicationPid());
-        QFile file(draft);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(word) == word.size()
-            && file.flush())
-            (void)::link(QFile::encodeName(draft).constData(), QFile::encodeName(path).constData());
-        file.close();
-        QFile::remove(draft);
-    }
-    if (!stored.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(stored.read(64)).trimmed();
-}
-
-} // namespace
-
 void QzSharedMemory::MapMemory()
 {
     // Qt's keys are machine-wide: the user's id keeps one user's program from handing
@@ -79,10 +44,6 @@ void QzSharedMemory::MapMemory()
     QString key = m_name + QLatin1Char('-') + QString::number(::getuid());
     if (const QString instance = InstanceName(); !instance.isEmpty())
         key += QLatin1Char('-') + instance;
-    // Another user who can work out the key can make a block under it first and leave this
-    // user's hand-offs without one; a secret of this user's in the key stops that.
-    if (const QString secret = instanceSecret(); !secret.isEmpty())
-        key += QLatin1Char('-') + secret;
     m_memory.setKey(key);
     const QString failedToCreate = QStringLiteral("Error creating shared memory object %s");
     const QString failedToMap = QStringLiteral("Error mapping shared memory object %s");

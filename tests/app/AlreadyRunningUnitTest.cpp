@@ -4,6 +4,7 @@
 #include "AppWindows.h"
 #include "TestFiles.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -158,6 +159,9 @@ protected:
     std::vector<std::unique_ptr<QProcess>> instances;
 };
 
+// The tests of a second user run a process as nobody, which only root can start.
+constexpr char NotRoot[] = "needs root to run a process as the user nobody";
+
 TEST_F(AlreadyRunningTest, WithNoInstanceTheStartGoesOn)
 {
     EXPECT_EQ(secondStart({"-E", "a.sql"}).exitCode, 2);
@@ -284,6 +288,27 @@ TEST_F(AlreadyRunningTest, AFloodOfIdleConnectionsLeavesTheChannelOpen)
     EXPECT_EQ(handled(), QStringList({"1027|/a.sql|/a.sql", "1027|/b.sql|/b.sql"}));
 }
 
+TEST_F(AlreadyRunningTest, AServerTheSystemClosedListensAgain)
+{
+    // Two descriptors to spare: the third client of a flood finds none, and Qt closes the
+    // server and removes its socket.
+    environment.insert("QBK_TEST_SPARE_FILES", "2");
+    startInstance();
+    const QString name = serverName();
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (int i = 0; i < 10; ++i) {
+        auto &client = *flood.emplace_back(std::make_unique<QLocalSocket>());
+        client.connectToServer(name);
+        client.waitForConnected(200);
+    }
+    QTest::qWait(500);
+    flood.clear();
+    // The clients that said nothing are dropped after their time: descriptors to spare again.
+    QTest::qWait(5500);
+    EXPECT_EQ(secondStart({"-E", "/a.sql"}).exitCode, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handled().size() == 1; }, 5000));
+}
+
 struct StaleLock
 {
     const char *name;
@@ -372,25 +397,12 @@ INSTANTIATE_TEST_SUITE_P(Folders, AlreadyRunningRuntimeFolderTest,
                          ::testing::ValuesIn(RuntimeFolders),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(AlreadyRunningTest, ASharedBlockThatCannotBeWrittenStopsNoHandOff)
-{
-    const QString ready = folder.filePath("squat.ready");
-    startWaiting({"squat", ready}, ready);
-    startInstance();
-    EXPECT_EQ(secondStart({"-E", "/a.sql"}).exitCode, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return handled().size() == 1; }, 5000));
-    EXPECT_EQ(handled(), QStringList({"1027|/a.sql|-"})) << "the name came with the request";
-}
-
 // ---- Another user of the same machine ------------------------------------------------------
-
-#define SKIP_UNLESS_ROOT()                                                                         \
-    if (::getuid() != 0)                                                                           \
-    GTEST_SKIP() << "needs root to run a process as the user nobody"
 
 TEST_F(AlreadyRunningTest, AnInstanceFolderAnotherUserMadeFirstIsNeverUsed)
 {
-    SKIP_UNLESS_ROOT();
+    if (::getuid() != 0)
+        GTEST_SKIP() << NotRoot;
     // No runtime folder: the program falls back on the shared temporary folder, where
     // another user made the folders first, open to everyone.
     const QString shared = sharedFolder();
@@ -412,21 +424,44 @@ TEST_F(AlreadyRunningTest, AnInstanceFolderAnotherUserMadeFirstIsNeverUsed)
         << "no lock or socket of this user in the other user's folder";
 }
 
-TEST_F(AlreadyRunningTest, ASharedBlockAnotherUserMadeFirstStopsNoHandOff)
+struct BlockSquatter
 {
-    SKIP_UNLESS_ROOT();
+    const char *name;
+    bool anotherUser;
+};
+
+class AlreadyRunningBlockTest : public AlreadyRunningTest,
+                                public ::testing::WithParamInterface<BlockSquatter>
+{
+};
+
+// A block of the hand-off's name, too small for it, made before the instance starts.
+TEST_P(AlreadyRunningBlockTest, ASharedBlockThatCannotBeWrittenStopsNoHandOff)
+{
+    const bool anotherUser = GetParam().anotherUser;
+    if (anotherUser && ::getuid() != 0)
+        GTEST_SKIP() << NotRoot;
     const QString ready = sharedFolder() + "/squat.ready";
-    // The block's name, this user's id and the instance name are no secret.
-    startWaiting({"squat", ready, "QBKSharedMemory-0-" + instance}, ready, true);
+    // Another user's program is not this one: it makes the block under the key it works
+    // out, as the block's name, this user's id and the instance name are no secret.
+    startWaiting(anotherUser ? QStringList {"squat", ready, "QBKSharedMemory-0-" + instance}
+                             : QStringList {"squat", ready},
+                 ready, anotherUser);
     startInstance();
     EXPECT_EQ(secondStart({"-E", "/a.sql"}).exitCode, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return handled().size() == 1; }, 5000));
-    EXPECT_EQ(handled(), QStringList({"1027|/a.sql|/a.sql"}));
+    EXPECT_EQ(handled(), QStringList({"1027|/a.sql|-"})) << "the name came with the request";
 }
+
+const BlockSquatter BlockSquatters[] = {{"ThisUser", false}, {"AnotherUser", true}};
+
+INSTANTIATE_TEST_SUITE_P(Squatters, AlreadyRunningBlockTest, ::testing::ValuesIn(BlockSquatters),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AlreadyRunningTest, ASocketOfAnotherUserInTheInstancesPlaceGetsNoFileName)
 {
-    SKIP_UNLESS_ROOT();
+    if (::getuid() != 0)
+        GTEST_SKIP() << NotRoot;
     const QString shared = sharedFolder();
     const QString runtime = shared + "/nobody-runtime";
     ASSERT_EQ(runAsNobody({"sh", "-c", "mkdir -m 0700 \"$1\"", "sh", runtime}), 0);
@@ -451,6 +486,49 @@ TEST_F(AlreadyRunningTest, ASocketOfAnotherUserInTheInstancesPlaceGetsNoFileName
     EXPECT_EQ(start.output, "box: The running Quillbrook did not take the request\n");
     QTest::qWait(200);
     EXPECT_EQ(readAll(otherLog), QByteArray()) << "the other user learnt no file name";
+}
+
+TEST_F(AlreadyRunningTest, AClientOfAnotherUserIsNeverServed)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << NotRoot;
+    const QString runtime = folder.filePath("runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    startInstance();
+    // The way to the instance's socket opened to everyone, as it never is, so that only the
+    // check of the peer's user stands in the way.
+    const QString name = serverName();
+    for (const QString &path : {folder.path(), runtime, QFileInfo(name).path()})
+        ::chmod(QFile::encodeName(path).constData(), 0711);
+    ::chmod(QFile::encodeName(name).constData(), 0777);
+    QByteArray activate("QBK1");
+    QDataStream out(&activate, QIODevice::Append);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << quint32(1029) << qint64(0) << qint64(0) << quint32(0);
+    const QString client = R"(
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+s.sendall(bytes.fromhex(sys.argv[2]))
+s.settimeout(3)
+try:
+    answer = s.recv(16)
+except OSError:
+    answer = b""
+print("acknowledged" if answer.startswith(b"ACK") else "refused")
+)";
+    QProcess process;
+    process.start("setpriv",
+                  {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "/usr/bin/python3", "-c",
+                   client, name, QString::fromLatin1(activate.toHex())});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.readAllStandardOutput(), "refused\n")
+        << process.readAllStandardError().toStdString();
+    QTest::qWait(200);
+    EXPECT_EQ(handled(), QStringList());
 }
 
 } // namespace

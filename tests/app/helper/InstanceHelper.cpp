@@ -13,7 +13,8 @@
 //       Holds a shared block of 16 bytes, too small for a hand-off: the program's own block
 //       (SharedBlockName) or, with KEY, the Qt key KEY; writes READY once it holds it. Runs
 //       until killed.
-//   QBK_TEST_OPEN_FILES=N lowers the process's limit of open files to N first.
+//   QBK_TEST_OPEN_FILES=N lowers the process's limit of open files to N first;
+//   QBK_TEST_SPARE_FILES=N leaves serve only N descriptors to spare once it listens.
 #include "AlreadyRunningUnit.h"
 #include "AppWindows.h"
 #include "Application.h"
@@ -29,7 +30,11 @@
 #include <cstdio>
 #include <memory>
 
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +81,16 @@ int serve(const QString &logName, int holdMs)
     QTimer::singleShot(holdMs, &receiver, [&] { receiver.release(); });
     if (!markReady(logName + QStringLiteral(".ready")))
         return 5;
+    if (qEnvironmentVariableIsSet("QBK_TEST_SPARE_FILES")) {
+        std::vector<int> taken;
+        for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY)) >= 0;)
+            taken.push_back(descriptor);
+        for (int spare = qEnvironmentVariableIntValue("QBK_TEST_SPARE_FILES");
+             spare > 0 && !taken.empty(); --spare) {
+            ::close(taken.back());
+            taken.pop_back();
+        }
+    }
     return QCoreApplication::exec();
 }
 
