@@ -116,9 +116,7 @@ bool peerIsThisUser(qintptr descriptor)
 // Why the folder, as it is now, cannot hold the channel; empty when it can.
 QString folderProblem(const QString &folder)
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
         return QStringLiteral("The folder %1 cannot be made").arg(folder);
     if (!S_ISDIR(status.st_mode))
@@ -128,9 +126,7 @@ QString folderProblem(const QString &folder)
     if ((status.st_mode & 077) != 0)
         return QStringLiteral("The folder %1 is open to other users").arg(folder);
     // Whoever may rename entries of the folder around it could put another in its place.
-    struct stat parent
-    {
-    };
+    struct stat parent = {};
     const QString around = QFileInfo(folder).path();
     if (::stat(QFile::encodeName(around).constData(), &parent) != 0
         || (parent.st_uid != ::getuid() && parent.st_uid != 0)
@@ -151,22 +147,32 @@ bool isLockFileHeld(const QString &path)
     return held;
 }
 
-// A lock that names no process (empty, cut short or garbled) and that nobody holds is stale.
-// QLockFile waits for such a lock to age, and with no age limit it would block every start
-// for good. A holder makes its file and fills it in one moment, so the lock is looked at
-// twice before it goes.
-bool removeLockThatNamesNobody(const QLockFile &lock, const QString &path)
+// A lock that nobody holds is stale, whatever it names: QLockFile waits for a lock that
+// names no process (empty, cut short or garbled) to age, and with no age limit such a lock
+// would block every start for good. A holder makes its file and locks it in one moment, so
+// the lock is looked at twice before it goes; and it goes only while this process holds it
+// and only when it is still the file of that name, so that of two starts that found it
+// stale, the second never removes the lock the first has made since.
+bool removeLockNobodyHolds(const QString &path)
 {
     for (int look = 0; look < 2; ++look) {
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        if (lock.getLockInfo(&pid, &host, &application) || isLockFileHeld(path))
+        if (isLockFileHeld(path))
             return false;
         if (look == 0)
             QThread::msleep(100);
     }
-    return QFile::remove(path);
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENOENT;
+    struct stat opened = {};
+    struct stat named = {};
+    const bool removed = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
+        && ::fstat(descriptor, &opened) == 0 && ::stat(name.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
+        && ::unlink(name.constData()) == 0;
+    ::close(descriptor);
+    return removed;
 }
 
 // The lock, when this process could take it; heldElsewhere tells a lock another process
@@ -182,8 +188,7 @@ std::unique_ptr<QLockFile> tryTakeLock(const QString &serverName, bool *heldElse
     // The lock is held for the whole run: never stale by age, only when its process is gone.
     lock->setStaleLockTime(0);
     bool taken = lock->tryLock(0);
-    if (!taken && lock->error() == QLockFile::LockFailedError
-        && removeLockThatNamesNobody(*lock, path))
+    if (!taken && lock->error() == QLockFile::LockFailedError && removeLockNobodyHolds(path))
         taken = lock->tryLock(0);
     if (heldElsewhere)
         *heldElsewhere = !taken && lock->error() == QLockFile::LockFailedError;
@@ -284,15 +289,14 @@ QString InstanceChannelProblem()
     const QString folder = InstanceFolder();
     QString problem = folderProblem(folder);
     if (problem.isEmpty()) {
-        // The lock's name is the socket's with ".lock": the longer of the two decides.
-        const QString shortest = folder + QStringLiteral("/12345678.s");
+        // The short name serverPath falls back on.
+        const QString shortest = folder + u'/' + QString(8, u'0') + QStringLiteral(".s");
         if (QFile::encodeName(shortest).size() > MaxSocketPath)
             problem = QStringLiteral("The folder %1 has too long a name for a socket").arg(folder);
     }
     if (problem.isEmpty())
         return {};
-    return problem
-        + QStringLiteral(": Quillbrook runs on its own, and later starts cannot hand it files");
+    return problem + QStringLiteral(": Quillbrook runs on its own");
 }
 
 AppWindow FindAppWindow(const QString &className, const QString &title)

@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -312,26 +313,46 @@ TEST_F(AlreadyRunningTest, AServerTheSystemClosedListensAgain)
 struct StaleLock
 {
     const char *name;
-    QByteArray contents;
+    QByteArray (*contents)();
 };
+
+void PrintTo(const StaleLock &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class AlreadyRunningStaleLockTest : public AlreadyRunningTest,
                                     public ::testing::WithParamInterface<StaleLock>
 {
 };
 
-TEST_P(AlreadyRunningStaleLockTest, ALockThatNamesNobodyLetsTheNextStartBecomeTheInstance)
+TEST_P(AlreadyRunningStaleLockTest, AStaleLockLetsTheNextStartBecomeTheInstance)
 {
-    writeAll(serverName() + ".lock", GetParam().contents);
+    writeAll(serverName() + ".lock", GetParam().contents());
     startInstance();
     EXPECT_EQ(secondStart({"-E", "/a.sql"}).exitCode, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return handled().size() == 1; }, 5000));
 }
 
 const StaleLock StaleLocks[] = {
-    {"Empty", {}},
-    {"Garbled", "\x7f\x01 not a lock\n\xff"},
-    {"ProcessZero", "0\nquillbrook\nsomehost\n"},
+    {"Empty",
+     [] {
+         return QByteArray();
+     }},
+    {"Garbled",
+     [] {
+         return QByteArray("\x7f\x01 not a lock\n\xff");
+     }},
+    {"ProcessZero",
+     [] {
+         return QByteArray("0\nquillbrook\nsomehost\n");
+     }},
+    // A process that lives on this machine under the name the lock gives, holding no lock.
+    {"TheFirstProcess",
+     [] {
+         return "1\n" + readAll("/proc/1/comm").trimmed() + '\n'
+             + QSysInfo::machineHostName().toUtf8() + '\n';
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Locks, AlreadyRunningStaleLockTest, ::testing::ValuesIn(StaleLocks),
@@ -358,6 +379,11 @@ struct RuntimeFolder
     int extraLength; // of the runtime folder's name, past the test's folder
     bool listens;
 };
+
+void PrintTo(const RuntimeFolder &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class AlreadyRunningRuntimeFolderTest : public AlreadyRunningTest,
                                         public ::testing::WithParamInterface<RuntimeFolder>
@@ -429,6 +455,11 @@ struct BlockSquatter
     const char *name;
     bool anotherUser;
 };
+
+void PrintTo(const BlockSquatter &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class AlreadyRunningBlockTest : public AlreadyRunningTest,
                                 public ::testing::WithParamInterface<BlockSquatter>

@@ -90,9 +90,7 @@ TEST_F(AppWindowsTest, AnInstanceFolderOpenToOthersCarriesNoChannel)
                           QFile::permissions(folder) | QFile::ReadOther | QFile::WriteOther
                               | QFile::ExeOther);
     EXPECT_EQ(InstanceChannelProblem(),
-              "The folder " + folder
-                  + " is open to other users: Quillbrook runs on its own, and later starts "
-                    "cannot hand it files");
+              "The folder " + folder + " is open to other users: Quillbrook runs on its own");
     EXPECT_FALSE(FindAppWindow(ClassName, Title));
     AppWindowReceiver receiver(ClassName, Title);
     EXPECT_FALSE(receiver.isListening());
