@@ -66,7 +66,9 @@ struct AppWindow
 // user (or in a receiver of this process). Not found: this process now holds the lock for
 // that window and keeps it, so that the AppWindowReceiver it creates next listens as the
 // running instance and later starts find it. When the lock cannot be made at all (a runtime
-// folder that cannot be written), nothing is found either and the receiver will not listen.
+// folder that cannot be written, or one InstanceChannelProblem refuses), nothing is found
+// either and the receiver will not listen. A lock that no process holds is stale, whatever
+// it names.
 AppWindow FindAppWindow(const QString &className, const QString &title);
 // Whether the window's process listens now; unlike FindAppWindow it never takes the lock,
 // so a watcher (a test, a script) can wait for a starting program with it.
