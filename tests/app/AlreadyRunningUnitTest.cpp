@@ -126,6 +126,35 @@ protected:
         return probe.serverName();
     }
 
+    // Neither a first start listens nor a later one finds it: each runs on its own and says
+    // why.
+    void expectEveryStartOnItsOwn(const QString &reason)
+    {
+        QProcess serve;
+        serve.setProcessEnvironment(environment);
+        serve.start(Helper, {"serve", logName});
+        EXPECT_TRUE(serve.waitForFinished(10000));
+        EXPECT_EQ(serve.exitCode(), 4) << "runs on its own, without the channel";
+        const SecondStart start = secondStart({"-E", "/a.sql"});
+        EXPECT_EQ(start.exitCode, 2);
+        EXPECT_TRUE(start.errors.contains(reason)) << start.errors.toStdString();
+    }
+
+    // Clients of the running instance that connect and say nothing, held until dropped.
+    std::vector<std::unique_ptr<QLocalSocket>> connectIdleClients(int count)
+    {
+        const QString name = serverName();
+        std::vector<std::unique_ptr<QLocalSocket>> clients;
+        for (int i = 0; i < count; ++i) {
+            auto &client = *clients.emplace_back(std::make_unique<QLocalSocket>());
+            client.connectToServer(name);
+            client.waitForConnected(200);
+        }
+        // The instance accepts them meanwhile.
+        QTest::qWait(500);
+        return clients;
+    }
+
     // A shared folder every user may write in, as /tmp is, for the tests of a second user.
     QString sharedFolder()
     {
@@ -274,14 +303,7 @@ TEST_F(AlreadyRunningTest, AFloodOfIdleConnectionsLeavesTheChannelOpen)
     // Few descriptors, as a flood of thousands meets the usual limit.
     environment.insert("QBK_TEST_OPEN_FILES", "64");
     startInstance();
-    const QString name = serverName();
-    std::vector<std::unique_ptr<QLocalSocket>> flood;
-    for (int i = 0; i < 300; ++i) {
-        auto &client = *flood.emplace_back(std::make_unique<QLocalSocket>());
-        client.connectToServer(name);
-        client.waitForConnected(200);
-    }
-    QTest::qWait(500);
+    auto flood = connectIdleClients(300);
     EXPECT_EQ(secondStart({"-E", "/a.sql"}).exitCode, 0) << "while the flood holds on";
     flood.clear();
     EXPECT_EQ(secondStart({"-E", "/b.sql"}).exitCode, 0) << "after it";
@@ -295,14 +317,7 @@ TEST_F(AlreadyRunningTest, AServerTheSystemClosedListensAgain)
     // server and removes its socket.
     environment.insert("QBK_TEST_SPARE_FILES", "2");
     startInstance();
-    const QString name = serverName();
-    std::vector<std::unique_ptr<QLocalSocket>> flood;
-    for (int i = 0; i < 10; ++i) {
-        auto &client = *flood.emplace_back(std::make_unique<QLocalSocket>());
-        client.connectToServer(name);
-        client.waitForConnected(200);
-    }
-    QTest::qWait(500);
+    auto flood = connectIdleClients(10);
     flood.clear();
     // The clients that said nothing are dropped after their time: descriptors to spare again.
     QTest::qWait(5500);
@@ -402,15 +417,7 @@ TEST_P(AlreadyRunningRuntimeFolderTest, ALongRuntimeFolderTakesAShortNameOrRunsO
         EXPECT_EQ(secondStart({"-E", "/a.sql"}).exitCode, 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return handled().size() == 1; }, 5000));
     } else {
-        QProcess serve;
-        serve.setProcessEnvironment(environment);
-        serve.start(Helper, {"serve", logName});
-        EXPECT_TRUE(serve.waitForFinished(10000));
-        EXPECT_EQ(serve.exitCode(), 4) << "runs on its own, without the channel";
-        const SecondStart start = secondStart({"-E", "/a.sql"});
-        EXPECT_EQ(start.exitCode, 2);
-        EXPECT_TRUE(start.errors.contains("too long a name for a socket"))
-            << start.errors.toStdString();
+        expectEveryStartOnItsOwn("too long a name for a socket");
     }
 }
 
@@ -438,14 +445,7 @@ TEST_F(AlreadyRunningTest, AnInstanceFolderAnotherUserMadeFirstIsNeverUsed)
     ASSERT_EQ(runAsNobody({"sh", "-c", "umask 0 && mkdir \"$1/runtime-root\" \"$2\"", "sh", shared,
                            planted}),
               0);
-    QProcess serve;
-    serve.setProcessEnvironment(environment);
-    serve.start(Helper, {"serve", logName});
-    EXPECT_TRUE(serve.waitForFinished(10000));
-    EXPECT_EQ(serve.exitCode(), 4) << "runs on its own, without the channel";
-    const SecondStart start = secondStart({"-E", "/a.sql"});
-    EXPECT_EQ(start.exitCode, 2);
-    EXPECT_TRUE(start.errors.contains("belongs to another user")) << start.errors.toStdString();
+    expectEveryStartOnItsOwn("belongs to another user");
     EXPECT_EQ(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
         << "no lock or socket of this user in the other user's folder";
 }

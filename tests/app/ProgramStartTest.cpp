@@ -55,6 +55,23 @@ protected:
         ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().toStdString();
     }
 
+    // Starts the installed program in the working folder and waits until it listens for
+    // later starts, or has ended.
+    void startProgram(const QStringList &arguments)
+    {
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.filePath("home/work"));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(prefix + "/bin/quillbrook", arguments);
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return IsAppWindowListening("TQBKMainForm", "Quillbrook")
+                    || program.state() == QProcess::NotRunning;
+            },
+            20000));
+    }
+
     int startAgain(const QStringList &arguments)
     {
         QProcess later;
@@ -92,17 +109,7 @@ TEST_F(ProgramStartTest, TheInstalledProgramStartsIsFoundAndEndsOnASignal)
 {
     install();
     ASSERT_FALSE(IsAppWindowListening("TQBKMainForm", "Quillbrook"));
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(folder.filePath("home/work"));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(prefix + "/bin/quillbrook", QStringList());
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return IsAppWindowListening("TQBKMainForm", "Quillbrook")
-                || program.state() == QProcess::NotRunning;
-        },
-        20000));
+    startProgram({});
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
 
     EXPECT_EQ(startAgain({}), 0) << "a later start hands over and ends";
@@ -127,17 +134,8 @@ TEST_F(ProgramStartTest, AFileNameWithALineBreakLosesNoSettingAtExit)
     const QString settingsFile = work + "/QBK.INI";
 
     const auto runUntilSignalled = [&](const QStringList &arguments) {
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(work);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(prefix + "/bin/quillbrook", arguments);
-        ASSERT_TRUE(program.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return IsAppWindowListening("TQBKMainForm", "Quillbrook")
-                    || program.state() == QProcess::NotRunning;
-            },
-            20000));
+        startProgram(arguments);
+        ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
         // The start-up, which loads the history, follows the first show.
         QTest::qWait(2000);
         ::kill(pid_t(program.processId()), SIGTERM);
