@@ -543,9 +543,9 @@ TEST_F(AlreadyRunningTest, AClientOfAnotherUserIsNeverServed)
 import socket, sys
 s = socket.socket(socket.AF_UNIX)
 s.connect(sys.argv[1])
-s.sendall(bytes.fromhex(sys.argv[2]))
 s.settimeout(3)
 try:
+    s.sendall(bytes.fromhex(sys.argv[2]))
     answer = s.recv(16)
 except OSError:
     answer = b""
