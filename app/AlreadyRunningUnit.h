@@ -29,9 +29,12 @@ enum class AlreadyRunningResult {
 // arguments (the command line without the program's name): WM_QBK_ACTIVATE for none; for a
 // leading -X, -E or -P the matching request with the file made absolute, written to the
 // shared block (SharedBlockName) before the request is sent, and carried in the request
-// too. Raises nothing: every error (a switch without a file, a file name too long for the
-// shared block, a block that cannot be made, an instance that does not answer) is shown in a
-// message box and gives Failed. Needs the application object for the message box.
+// too. A block that cannot be made or written is passed over: the running instance takes
+// the name from the request. Raises nothing: every error (a switch without a file, a file
+// name of more than MaxHandOffFileName UTF-8 bytes, "string too long", an instance that does
+// not answer) is shown in a message box and gives Failed. When the channel cannot be used
+// (InstanceChannelProblem) the start runs on its own, NotRunning, and says why on standard
+// error. Needs the application object for the message box.
 // ProjectMain:
 //
 //     switch (AlreadyRunning(arguments)) {

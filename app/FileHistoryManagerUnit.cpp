@@ -1,5 +1,6 @@
 #include "FileHistoryManagerUnit.h"
 
+#include "IniFile.h"
 #include "QzExceptionUnit.h"
 #include "QzSettingsUnit.h"
 #include "QzUtilsUnit.h"
@@ -55,7 +56,9 @@ void FileHistoryManager::LoadHistory()
 void FileHistoryManager::AddFile(const QString &FileName)
 {
     RequireMenu(Menu);
-    if (IsBlank(FileName))
+    // A name the settings file cannot hold (a line break in it) would make the save of every
+    // setting at the end fail: it stays out of the history.
+    if (IsBlank(FileName) || !IniFile::CanHoldValue(FileName))
         return;
     const QString wanted = TrimBlanks(FileName);
     const QList<QAction *> entries = Menu->actions();

@@ -30,7 +30,8 @@ public:
     // lacks as an empty stored one.
     void LoadHistory();
     // Puts a file name on top of the submenu: an entry of the same trimmed name moves to the
-    // top keeping its caption; a new one pushes out the fifth. A blank name changes nothing.
+    // top keeping its caption; a new one pushes out the fifth. A blank name, and one the
+    // settings file cannot hold (IniFile::CanHoldValue), change nothing.
     void AddFile(const QString &FileName);
     // Writes the entries to LastFile0 onwards; the settings past the last entry keep their
     // values. Before LoadHistory has run it does nothing, so closing the program before the

@@ -42,7 +42,8 @@ HandOffRequest MakeHandOffRequest(const QStringList &Arguments, const QString &C
         // The running instance has a folder of its own: a relative name would find another
         // file there, or none.
         const QString name = QDir::cleanPath(QDir(CurrentDir).absoluteFilePath(Arguments.at(1)));
-        if (name.size() > MaxHandOffFileName || name.contains(QChar(u'\0'))) {
+        // Counted in UTF-8 bytes, as the shared block and the channel count it.
+        if (name.toUtf8().size() > MaxHandOffFileName || name.contains(QChar(u'\0'))) {
             request.Error = QStringLiteral("string too long");
             return request;
         }

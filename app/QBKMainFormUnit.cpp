@@ -537,7 +537,7 @@ void TQBKMainForm::HandOffReceived(int Message, const QString &FileName)
     if (!withFile && Message != WM_QBK_ACTIVATE)
         return;
     if (withFile
-        && (IsBlank(FileName) || FileName.size() > MaxHandOffFileName
+        && (IsBlank(FileName) || FileName.toUtf8().size() > MaxHandOffFileName
             || FileName.contains(QChar(u'\0'))))
         return;
     RunCommand([&] {

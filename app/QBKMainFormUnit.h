@@ -52,7 +52,8 @@ enum QBKMessage : int {
 // or the one QBK_SHARED_MEMORY names (tests, and instances side by side).
 QString SharedBlockName();
 
-// The longest file name a hand-off request may carry: what the shared block holds.
+// The longest file name a hand-off request may carry, in UTF-8 bytes: what the shared block
+// holds.
 constexpr int MaxHandOffFileName = 510;
 
 // The workbench's one main window: toolbar, object browser with its field list, macro tabs,

@@ -2,6 +2,7 @@
 
 #include "AlreadyRunningUnit.h"
 #include "QBKMainFormUnit.h"
+#include "QzStatusBarUnit.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -50,10 +51,10 @@ RunningInstance::RunningInstance(TQBKMainForm &MainForm)
             FMainForm->HandOffReceived(int(Request.message), Request.fileName);
     });
     if (MainForm.StartupDone())
-        FReceiver.release();
+        StartupDone();
     else
         MainForm.OnStartupDone = [this] {
-            FReceiver.release();
+            StartupDone();
         };
 
     if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
@@ -77,6 +78,21 @@ RunningInstance::~RunningInstance()
         setHandlers(SIG_DFL);
     if (FMainForm && FMainForm->OnStartupDone)
         FMainForm->OnStartupDone = nullptr;
+}
+
+void RunningInstance::StartupDone()
+{
+    FReceiver.release();
+    if (FReceiver.isListening())
+        return;
+    // A program that runs on its own because its channel could not be made says so once its
+    // window is up, after the messages of the start-up.
+    const QString problem = InstanceChannelProblem();
+    if (!problem.isEmpty())
+        QTimer::singleShot(0, this, [this, problem] {
+            if (FMainForm && FMainForm->StatusBar)
+                FMainForm->StatusBar->ShowError(QStringLiteral("%s"), {problem});
+        });
 }
 
 void RunningInstance::TerminationRequested()

@@ -20,9 +20,11 @@ public:
     // Listens for later starts as the main window "TQBKMainForm" titled "Quillbrook"; their
     // requests reach MainForm.HandOffReceived in the order they came, once its deferred
     // start-up is over (OnStartupDone). SIGTERM and SIGINT close the main window as its
-    // close box does (a second one ends the program at once). With QBK_STARTUP_PROBE set,
-    // the program prints "first paint" on standard output once the main window has painted
-    // for the first time, and ends: the start-up benchmark's measure, never set otherwise.
+    // close box does (a second one ends the program at once). Without a channel
+    // (InstanceChannelProblem), the status bar says why once the start-up is over. With
+    // QBK_STARTUP_PROBE set, the program prints "first paint" on standard output once the main
+    // window has painted for the first time, and ends: the start-up benchmark's measure, never set
+    // otherwise.
     explicit RunningInstance(TQBKMainForm &MainForm);
     ~RunningInstance() override;
 
@@ -33,6 +35,7 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    void StartupDone();
     void TerminationRequested();
 
     QPointer<TQBKMainForm> FMainForm;

@@ -2,6 +2,7 @@
 
 #include "QzUtilsUnit.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -58,6 +59,18 @@ QString substituteFamily(const QFont &font)
     return substituted;
 }
 
+// Whether a PDF file ends with the mark that closes a complete one.
+bool endsWithPdfEnd(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 tail = 32;
+    if (file.size() > tail && !file.seek(file.size() - tail))
+        return false;
+    return file.readAll().trimmed().endsWith("%%EOF");
+}
+
 } // namespace
 
 // ---- Devices -----------------------------------------------------------------------------
@@ -95,8 +108,22 @@ void QtLinePrinterDevice::beginDocument()
 
 void QtLinePrinterDevice::endDocument()
 {
-    if (m_painter->isActive())
-        m_painter->end();
+    if (!m_painter->isActive())
+        return;
+    const bool ended = m_painter->end();
+    if (m_printer->outputFormat() != QPrinter::PdfFormat)
+        return;
+    // Qt's PDF writer says nothing when a write fails (a full disk, a size limit): the file
+    // is whole only when it reaches the end-of-file mark written last. An incomplete file
+    // would pass for a printed script, so it goes.
+    const QString file = m_printer->outputFileName();
+    if (ended && endsWithPdfEnd(file))
+        return;
+    QFile::remove(file);
+    RaiseErrorFmt<QzLinePrinterror>(
+        QStringLiteral("Could not write the whole of %s (is the disk full?); the incomplete "
+                       "file has been removed"),
+        {file});
 }
 
 void QtLinePrinterDevice::newPage()

@@ -60,6 +60,9 @@ public:
     // printer nor an output file to go to (Qt then quietly falls back to a PDF with no
     // file), and "Could not start printing on <printer or file>" when it refuses to start.
     void beginDocument() override;
+    // A PDF file that was not written whole (a full disk) is removed, and QzLinePrinterror
+    // "Could not write the whole of <file> (is the disk full?); the incomplete file has been
+    // removed" raised.
     void endDocument() override;
     // Raises QzLinePrinterror "Could not start a new page on <printer or file>".
     void newPage() override;

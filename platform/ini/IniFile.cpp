@@ -94,6 +94,15 @@ void checkKeyName(const QString &given, const QString &trimmed)
     }
 }
 
+} // namespace
+
+bool IniFile::CanHoldValue(const QString &value)
+{
+    return !holdsLineBreak(value) && value.size() <= MaxValueLength;
+}
+
+namespace {
+
 void checkValue(const QString &key, const QString &value)
 {
     if (holdsLineBreak(value)) {

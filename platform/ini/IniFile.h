@@ -52,6 +52,10 @@ public:
 
     explicit IniFile(const QString &fileName);
 
+    // Whether a value reads back from the file as it was written: it holds no line break
+    // (which writes refuse) and is no longer than MaxValueLength.
+    static bool CanHoldValue(const QString &value);
+
     const QString &fileName() const { return m_fileName; }
 
     // The file as it is now, read and parsed once; a missing or unreadable file gives an

@@ -19,6 +19,13 @@
 
 #include <map>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +40,11 @@ const QByteArray Acknowledgement = QByteArrayLiteral("ACK\n");
 // and how long the running instance gives a client to send its request.
 constexpr int PostTimeoutMs = 5000;
 constexpr int ClientTimeoutMs = 5000;
+// How often the running instance looks whether the system closed its server.
+constexpr int ListenCheckMs = 500;
+
+// The longest socket path the system takes, in bytes, without the closing zero.
+constexpr qsizetype MaxSocketPath = qsizetype(sizeof(sockaddr_un::sun_path)) - 1;
 
 // Locks FindAppWindow took for a receiver this process has not created yet, by socket path.
 std::map<QString, std::unique_ptr<QLockFile>> &pendingLocks()
@@ -54,6 +66,14 @@ bool isInstanceCharacter(QChar c)
         || c == u'-' || c == u'_';
 }
 
+// Eight hex digits of the hash of the window's class and title.
+QString windowHash(const QString &className, const QString &title)
+{
+    const QByteArray key = className.toUtf8() + '\0' + title.toUtf8();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(8));
+}
+
 // A file name for the window: readable, and unique for every class and title because of
 // the hash of both.
 QString windowFileStem(const QString &className, const QString &title)
@@ -64,9 +84,7 @@ QString windowFileStem(const QString &className, const QString &title)
             break;
         readable += isInstanceCharacter(c) ? c : u'_';
     }
-    const QByteArray key = className.toUtf8() + '\0' + title.toUtf8();
-    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(8);
-    return readable + u'-' + QString::fromLatin1(hash);
+    return readable + u'-' + windowHash(className, title);
 }
 
 QString lockPath(const QString &serverName)
@@ -74,19 +92,104 @@ QString lockPath(const QString &serverName)
     return serverName + QStringLiteral(".lock");
 }
 
+// The readable name where the system takes a socket path that long, else the hash alone; the
+// lock beside the socket takes the same name, so every start agrees on both.
 QString serverPath(const QString &className, const QString &title)
 {
-    return InstanceFolder() + u'/' + windowFileStem(className, title) + QStringLiteral(".socket");
+    const QString folder = InstanceFolder() + u'/';
+    const QString readable = folder + windowFileStem(className, title) + QStringLiteral(".socket");
+    if (QFile::encodeName(readable).size() <= MaxSocketPath)
+        return readable;
+    return folder + windowHash(className, title) + QStringLiteral(".s");
+}
+
+// Whether the peer of a connected local socket runs as this process's user.
+bool peerIsThisUser(qintptr descriptor)
+{
+    ucred credentials {};
+    socklen_t size = sizeof credentials;
+    return descriptor >= 0
+        && ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+        && credentials.uid == ::getuid();
+}
+
+// Why the folder, as it is now, cannot hold the channel; empty when it can.
+QString folderProblem(const QString &folder)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
+        return QStringLiteral("The folder %1 cannot be made").arg(folder);
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(folder);
+    if (status.st_uid != ::getuid())
+        return QStringLiteral("The folder %1 belongs to another user").arg(folder);
+    if ((status.st_mode & 077) != 0)
+        return QStringLiteral("The folder %1 is open to other users").arg(folder);
+    // Whoever may rename entries of the folder around it could put another in its place.
+    struct stat parent = {};
+    const QString around = QFileInfo(folder).path();
+    if (::stat(QFile::encodeName(around).constData(), &parent) != 0
+        || (parent.st_uid != ::getuid() && parent.st_uid != 0)
+        || ((parent.st_mode & 022) != 0 && (parent.st_mode & S_ISVTX) == 0))
+        return QStringLiteral("The folder %1 is open to other users").arg(around);
+    return {};
+}
+
+// A lock file is held by a live process when that process keeps a lock on it (QLockFile
+// locks the file it made for as long as it holds it).
+bool isLockFileHeld(const QString &path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno != ENOENT;
+    const bool held = ::flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(descriptor);
+    return held;
+}
+
+// A lock that nobody holds is stale, whatever it names: QLockFile waits for a lock that
+// names no process (empty, cut short or garbled) to age, and with no age limit such a lock
+// would block every start for good. A holder makes its file and locks it in one moment, so
+// the lock is looked at twice before it goes; and it goes only while this process holds it
+// and only when it is still the file of that name, so that of two starts that found it
+// stale, the second never removes the lock the first has made since.
+bool removeLockNobodyHolds(const QString &path)
+{
+    for (int look = 0; look < 2; ++look) {
+        if (isLockFileHeld(path))
+            return false;
+        if (look == 0)
+            QThread::msleep(100);
+    }
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENOENT;
+    struct stat opened = {};
+    struct stat named = {};
+    const bool removed = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
+        && ::fstat(descriptor, &opened) == 0 && ::stat(name.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
+        && ::unlink(name.constData()) == 0;
+    ::close(descriptor);
+    return removed;
 }
 
 // The lock, when this process could take it; heldElsewhere tells a lock another process
 // holds from one that cannot be made at all (a runtime folder that cannot be written).
 std::unique_ptr<QLockFile> tryTakeLock(const QString &serverName, bool *heldElsewhere = nullptr)
 {
-    auto lock = std::make_unique<QLockFile>(lockPath(serverName));
+    if (heldElsewhere)
+        *heldElsewhere = false;
+    if (!InstanceChannelProblem().isEmpty())
+        return nullptr;
+    const QString path = lockPath(serverName);
+    auto lock = std::make_unique<QLockFile>(path);
     // The lock is held for the whole run: never stale by age, only when its process is gone.
     lock->setStaleLockTime(0);
-    const bool taken = lock->tryLock(0);
+    bool taken = lock->tryLock(0);
+    if (!taken && lock->error() == QLockFile::LockFailedError && removeLockNobodyHolds(path))
+        taken = lock->tryLock(0);
     if (heldElsewhere)
         *heldElsewhere = !taken && lock->error() == QLockFile::LockFailedError;
     if (!taken)
@@ -173,9 +276,27 @@ QString InstanceFolder()
     QString folder = runtime + QStringLiteral("/quillbrook-") + QString::number(::getuid());
     if (!instance.isEmpty())
         folder += u'-' + instance;
-    if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Made private in the one step: a folder made open and closed afterwards could be
+    // entered by another user in between. One that exists is left as it is, for
+    // InstanceChannelProblem to judge.
+    if (QDir().mkpath(runtime))
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
     return folder;
+}
+
+QString InstanceChannelProblem()
+{
+    const QString folder = InstanceFolder();
+    QString problem = folderProblem(folder);
+    if (problem.isEmpty()) {
+        // The short name serverPath falls back on.
+        const QString shortest = folder + u'/' + QString(8, u'0') + QStringLiteral(".s");
+        if (QFile::encodeName(shortest).size() > MaxSocketPath)
+            problem = QStringLiteral("The folder %1 has too long a name for a socket").arg(folder);
+    }
+    if (problem.isEmpty())
+        return {};
+    return problem + QStringLiteral(": Quillbrook runs on its own");
 }
 
 AppWindow FindAppWindow(const QString &className, const QString &title)
@@ -218,6 +339,9 @@ bool PostAppMessage(const AppWindow &window, quint32 message, qint64 wParam, qin
         QLocalSocket socket;
         socket.connectToServer(window.serverName);
         if (socket.waitForConnected(int(deadline.remainingTime()))) {
+            // A socket another user put in the instance's place never gets a file name.
+            if (!peerIsThisUser(socket.socketDescriptor()))
+                return false;
             socket.write(bytes);
             while (socket.bytesToWrite() > 0)
                 if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
@@ -260,6 +384,10 @@ AppWindowReceiver::AppWindowReceiver(const QString &className, const QString &ti
     m_server = server;
     listeningReceivers().insert(m_serverName);
     connect(m_server, &QLocalServer::newConnection, this, &AppWindowReceiver::acceptConnection);
+    // Qt closes a server whose accept fails (no descriptor left) and says nothing.
+    auto *watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, &AppWindowReceiver::listenAgain);
+    watch->start(ListenCheckMs);
 }
 
 AppWindowReceiver::~AppWindowReceiver()
@@ -292,9 +420,32 @@ void AppWindowReceiver::release()
     scheduleDelivery();
 }
 
+void AppWindowReceiver::listenAgain()
+{
+    if (m_server->isListening())
+        return;
+    // Still the lock's holder: the socket path is ours to take again.
+    QLocalServer::removeServer(m_serverName);
+    m_server->listen(m_serverName);
+}
+
 void AppWindowReceiver::acceptConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        std::erase_if(m_clients, [](const QPointer<QLocalSocket> &client) { return !client; });
+        m_clients.emplace_back(socket);
+        // A flood of clients that say nothing must not use up the process's descriptors.
+        while (qsizetype(m_clients.size()) > MaxAppClients) {
+            QPointer<QLocalSocket> oldest = m_clients.front();
+            m_clients.pop_front();
+            if (oldest)
+                oldest->abort();
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         // A client that connects and says nothing must not hold a connection for ever.

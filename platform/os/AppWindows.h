@@ -14,6 +14,7 @@
 // name keys the program's shared memory (QzSharedMemory).
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <deque>
@@ -33,15 +34,23 @@ inline constexpr quint32 PrintFile = 1028;
 inline constexpr quint32 Activate = 1029;
 } // namespace AppRequest
 
-// The longest file name a request carries, in UTF-8 bytes.
-inline constexpr int MaxAppMessageFileName = 4096;
+// The longest file name a request carries, in UTF-8 bytes: what the program's shared block
+// holds, so that a later start and the running instance count a name alike.
+inline constexpr int MaxAppMessageFileName = 510;
 
 // The name of this instance from QBK_INSTANCE, reduced to the characters allowed in it;
 // empty for the user's ordinary instance.
 QString InstanceName();
-// The folder of the instance's lock and socket: "quillbrook" (or "quillbrook-<name>") in the
-// user's runtime folder, made private to the user when it is created.
+// The folder of the instance's lock and socket: "quillbrook-<uid>" (or
+// "quillbrook-<uid>-<name>") in the user's runtime folder, made private to the user (0700)
+// when it is created.
 QString InstanceFolder();
+// Why the instance folder cannot carry the channel, or empty when it can. A folder that is
+// not a directory of this user's closed to everyone else (one another user made first in a
+// shared temporary folder, or one opened to others) is never used: another user could swap
+// in a socket or lock of their own. A socket path too long for the system is refused too.
+// The program then runs on its own: it neither finds a running instance nor listens.
+QString InstanceChannelProblem();
 
 // A running instance's main window as a second start sees it.
 struct AppWindow
@@ -57,7 +66,9 @@ struct AppWindow
 // user (or in a receiver of this process). Not found: this process now holds the lock for
 // that window and keeps it, so that the AppWindowReceiver it creates next listens as the
 // running instance and later starts find it. When the lock cannot be made at all (a runtime
-// folder that cannot be written), nothing is found either and the receiver will not listen.
+// folder that cannot be written, or one InstanceChannelProblem refuses), nothing is found
+// either and the receiver will not listen. A lock that no process holds is stale, whatever
+// it names.
 AppWindow FindAppWindow(const QString &className, const QString &title);
 // Whether the window's process listens now; unlike FindAppWindow it never takes the lock,
 // so a watcher (a test, a script) can wait for a starting program with it.
@@ -65,8 +76,9 @@ bool IsAppWindowListening(const QString &className, const QString &title);
 
 // Hands one request to the window's process: the message, its two parameters and a file
 // name (empty for a request without one). Waits for the running instance, which may still
-// be starting, to acknowledge it; false when it was not acknowledged within a few seconds
-// or when the request is one the receiver refuses (see AppWindowReceiver).
+// be starting, to acknowledge it; false when it was not acknowledged within a few seconds,
+// when the process listening is another user's, or when the request is one the receiver
+// refuses (see AppWindowReceiver).
 bool PostAppMessage(const AppWindow &window, quint32 message, qint64 wParam, qint64 lParam,
                     const QString &fileName = {});
 
@@ -81,6 +93,9 @@ struct AppMessage
     bool operator==(const AppMessage &) const = default;
 };
 
+// The most clients a receiver holds at once: far more than later starts racing each other.
+inline constexpr int MaxAppClients = 16;
+
 // The running instance's side of the channel, created by its main window. It takes the lock
 // (or the one FindAppWindow took for it), removes a socket left by a crash and listens.
 // Requests are acknowledged as they arrive and queued; they reach the handler one at a time
@@ -88,8 +103,11 @@ struct AppMessage
 // handler is set. Only ExecuteFile, EditFile and PrintFile with a file name, and Activate
 // without one, are accepted; a file name must be valid UTF-8 of at
 // most MaxAppMessageFileName bytes without a zero character. Anything else is dropped
-// unacknowledged. An exception that leaves the handler goes to the application's handler
-// (RunCommand) and the requests after it are still delivered.
+// unacknowledged, and so is every client of another user. An exception that leaves the
+// handler goes to the application's handler (RunCommand) and the requests after it are
+// still delivered. At most MaxAppClients clients are held at once (a new one drops the
+// oldest), and a server that the system closed (no descriptor left to accept with) listens
+// again, so that a flood of connections never ends the channel.
 class AppWindowReceiver : public QObject
 {
     Q_OBJECT
@@ -111,6 +129,7 @@ public:
 
 private:
     void acceptConnection();
+    void listenAgain();
     void readRequest(QLocalSocket *socket);
     void scheduleDelivery();
     void deliverOne();
@@ -118,6 +137,7 @@ private:
     QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
+    std::deque<QPointer<QLocalSocket>> m_clients;
     std::function<void(const AppMessage &)> m_handler;
     std::deque<AppMessage> m_pending;
     bool m_released = false;

@@ -55,6 +55,23 @@ protected:
         ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().toStdString();
     }
 
+    // Starts the installed program in the working folder and waits until it listens for
+    // later starts, or has ended.
+    void startProgram(const QStringList &arguments)
+    {
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.filePath("home/work"));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(prefix + "/bin/quillbrook", arguments);
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return IsAppWindowListening("TQBKMainForm", "Quillbrook")
+                    || program.state() == QProcess::NotRunning;
+            },
+            20000));
+    }
+
     int startAgain(const QStringList &arguments)
     {
         QProcess later;
@@ -92,17 +109,7 @@ TEST_F(ProgramStartTest, TheInstalledProgramStartsIsFoundAndEndsOnASignal)
 {
     install();
     ASSERT_FALSE(IsAppWindowListening("TQBKMainForm", "Quillbrook"));
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(folder.filePath("home/work"));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(prefix + "/bin/quillbrook", QStringList());
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return IsAppWindowListening("TQBKMainForm", "Quillbrook")
-                || program.state() == QProcess::NotRunning;
-        },
-        20000));
+    startProgram({});
     ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
 
     EXPECT_EQ(startAgain({}), 0) << "a later start hands over and ends";
@@ -115,6 +122,37 @@ TEST_F(ProgramStartTest, TheInstalledProgramStartsIsFoundAndEndsOnASignal)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(IsAppWindowListening("TQBKMainForm", "Quillbrook"));
+}
+
+TEST_F(ProgramStartTest, AFileNameWithALineBreakLosesNoSettingAtExit)
+{
+    install();
+    const QString work = folder.filePath("home/work");
+    writeAll(work + "/good.sql", "SELECT 1;\n");
+    writeAll(work + "/two\nlines.sql", "SELECT 2;\n");
+    // No QBK.INI is installed: the program makes one in its working folder.
+    const QString settingsFile = work + "/QBK.INI";
+
+    const auto runUntilSignalled = [&](const QStringList &arguments) {
+        startProgram(arguments);
+        ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
+        // The start-up, which loads the history, follows the first show.
+        QTest::qWait(2000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(20000)) << "an error box waits for nobody";
+        EXPECT_EQ(program.exitCode(), 0);
+    };
+    runUntilSignalled({"good.sql", "two\nlines.sql"});
+    const QByteArray written = readBytes(settingsFile);
+    EXPECT_TRUE(written.contains("\nLastFile0=" + QFile::encodeName(work) + "/good.sql"))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains("\nKeywordCompletionDisplay=")) << "every other setting";
+    EXPECT_FALSE(written.contains("lines.sql"));
+
+    runUntilSignalled({});
+    EXPECT_TRUE(
+        readBytes(settingsFile).contains("\nLastFile0=" + QFile::encodeName(work) + "/good.sql"))
+        << "the history read back at the next start";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "QzLinePrinterUnit.h"
 
 #include "PdfText.h"
+#include "TestFiles.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -554,6 +555,33 @@ TEST(QtLinePrinterDevice, APrintedPdfReadsBackWithHeadersFootersAndPageBreaks)
         EXPECT_EQ(lines.mid(1, expectedBody.size()), expectedBody);
         EXPECT_EQ(lines.last(), QStringLiteral("Page %1").arg(page + 1));
     }
+}
+
+TEST(QtLinePrinterDevice, APdfThatRunsOutOfRoomIsReportedAndRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("full.pdf"));
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path);
+    QzLinePrinter printer(std::make_unique<QtLinePrinterDevice>(pdf));
+    QString error;
+    {
+        // A disk with room for the first few kilobytes only.
+        const FileSizeLimit limit(4096);
+        printer.BeginPrint();
+        for (int i = 0; i < 3 * printer.LinesPerPage(); ++i) {
+            printer.Write(QStringLiteral("SELECT n FROM t%1;").arg(i));
+            printer.NewLine();
+        }
+        error = errorOf([&] { printer.EndPrint(); });
+    }
+    EXPECT_EQ(error,
+              "Could not write the whole of " + path
+                  + " (is the disk full?); the incomplete file has been removed");
+    EXPECT_FALSE(QFile::exists(path)) << "no truncated PDF passes for a printed script";
+    EXPECT_FALSE(printer.Printing());
 }
 
 TEST(QtLinePrinterDevice, AMissingFamilyPrintsInAFixedPitchFamilyWithFacesForEveryStyle)

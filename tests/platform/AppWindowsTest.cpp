@@ -82,6 +82,21 @@ TEST_F(AppWindowsTest, TheInstanceFolderAndSocketAreTheUsersAlone)
     EXPECT_EQ(socket.permissions() & 0x0077, 0);
 }
 
+TEST_F(AppWindowsTest, AnInstanceFolderOpenToOthersCarriesNoChannel)
+{
+    const QString folder = InstanceFolder();
+    ASSERT_TRUE(InstanceChannelProblem().isEmpty());
+    QFile::setPermissions(folder,
+                          QFile::permissions(folder) | QFile::ReadOther | QFile::WriteOther
+                              | QFile::ExeOther);
+    EXPECT_EQ(InstanceChannelProblem(),
+              "The folder " + folder + " is open to other users: Quillbrook runs on its own");
+    EXPECT_FALSE(FindAppWindow(ClassName, Title));
+    AppWindowReceiver receiver(ClassName, Title);
+    EXPECT_FALSE(receiver.isListening());
+    EXPECT_FALSE(QFileInfo::exists(receiver.serverName() + ".lock")) << "nothing put in it";
+}
+
 TEST_F(AppWindowsTest, OnlyTheFirstFindsNothingAndOnlyOneReceiverListens)
 {
     EXPECT_FALSE(IsAppWindowListening(ClassName, Title));
@@ -178,9 +193,13 @@ TEST_F(AppWindowsTest, RefusedRequestsAreDroppedUnacknowledged)
         {"a file request without a file", request(AppRequest::ExecuteFile, {})},
         {"activate with a file", request(AppRequest::Activate, "/tmp/a")},
         {"a zero inside the name", request(AppRequest::EditFile, QByteArray("/tmp/a\0b", 8))},
+        {"a zero ending the name", request(AppRequest::EditFile, QByteArray("/tmp/a\0", 7))},
         {"a name that is not UTF-8", request(AppRequest::EditFile, "/tmp/\xff\xfe")},
         {"a name over the limit",
          request(AppRequest::EditFile, QByteArray(MaxAppMessageFileName + 1, 'a'))},
+        {"a length over the limit before any name",
+         request(AppRequest::EditFile, QByteArray(MaxAppMessageFileName + 1, 'a'))
+             .left(4 + 4 + 8 + 8 + 4)},
         {"bytes after the request", request(AppRequest::Activate, {}) + "x"},
         {"another magic", request(AppRequest::Activate, {}, "HTTP")},
         {"text", QByteArray("GET / HTTP/1.0\r\n\r\n")},
@@ -209,6 +228,8 @@ TEST_F(AppWindowsTest, ASenderRefusesWhatTheReceiverWouldDrop)
     EXPECT_FALSE(
         PostAppMessage(window, AppRequest::EditFile, 0, 0, QStringLiteral("a") + QChar(0)));
     EXPECT_FALSE(PostAppMessage(AppWindow {}, AppRequest::Activate, 0, 0));
+    // Bytes, not characters: 171 characters of three bytes each.
+    EXPECT_FALSE(PostAppMessage(window, AppRequest::EditFile, 0, 0, QString(171, u'€')));
 }
 
 TEST_F(AppWindowsTest, RestoreBringsAMinimisedOrMaximisedWindowBackNormal)

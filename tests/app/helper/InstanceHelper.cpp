@@ -4,10 +4,17 @@
 //       Becomes the running instance as the main window does (the lock, the shared block,
 //       the receiver), writes LOG.ready once it listens, releases its receiver after HOLD_MS
 //       and appends one line per request to LOG: message, file name, shared block text.
-//       Exit code 3 when another instance runs. Runs until killed.
+//       The block's text is "-" when the block could not be had. Exit code 3 when another
+//       instance runs, 4 when it runs on its own (no channel). Runs until killed.
 //   qbk_instance_helper send ARGS...
 //       A second start: AlreadyRunning(ARGS). Each message box is printed to standard
 //       output as "box: TEXT". Exit code 0 Running, 1 Failed, 2 NotRunning.
+//   qbk_instance_helper squat READY [KEY]
+//       Holds a shared block of 16 bytes, too small for a hand-off: the program's own block
+//       (SharedBlockName) or, with KEY, the Qt key KEY; writes READY once it holds it. Runs
+//       until killed.
+//   QBK_TEST_OPEN_FILES=N lowers the process's limit of open files to N first;
+//   QBK_TEST_SPARE_FILES=N leaves serve only N descriptors to spare once it listens.
 #include "AlreadyRunningUnit.h"
 #include "AppWindows.h"
 #include "Application.h"
@@ -18,7 +25,16 @@
 #include <QFile>
 #include <QTimer>
 
+#include <QSharedMemory>
+
 #include <cstdio>
+#include <memory>
+
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,12 +49,23 @@ public:
     }
 };
 
+bool markReady(const QString &name)
+{
+    QFile ready(name);
+    return ready.open(QIODevice::WriteOnly);
+}
+
 int serve(const QString &logName, int holdMs)
 {
     if (FindAppWindow(QString::fromLatin1(MainWindowClassName),
                       QString::fromLatin1(MainWindowTitle)))
         return 3;
-    QzSharedMemory block(SharedBlockName(), SharedMemorySize);
+    std::unique_ptr<QzSharedMemory> block;
+    try {
+        block = std::make_unique<QzSharedMemory>(SharedBlockName(), SharedMemorySize);
+    } catch (const QzSharedMemError &) {
+        // As the main window: the channel still carries the names.
+    }
     AppWindowReceiver receiver(QString::fromLatin1(MainWindowClassName),
                                QString::fromLatin1(MainWindowTitle));
     if (!receiver.isListening())
@@ -48,31 +75,63 @@ int serve(const QString &logName, int holdMs)
         if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
         log.write(QString(QString::number(request.message) + u'|' + request.fileName + u'|'
-                          + block.ReadString() + u'\n')
+                          + (block ? block->ReadString() : QStringLiteral("-")) + u'\n')
                       .toUtf8());
     });
     QTimer::singleShot(holdMs, &receiver, [&] { receiver.release(); });
-    QFile ready(logName + QStringLiteral(".ready"));
-    if (!ready.open(QIODevice::WriteOnly))
+    if (!markReady(logName + QStringLiteral(".ready")))
         return 5;
-    ready.close();
+    if (qEnvironmentVariableIsSet("QBK_TEST_SPARE_FILES")) {
+        std::vector<int> taken;
+        for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY)) >= 0;)
+            taken.push_back(descriptor);
+        for (int spare = qEnvironmentVariableIntValue("QBK_TEST_SPARE_FILES");
+             spare > 0 && !taken.empty(); --spare) {
+            ::close(taken.back());
+            taken.pop_back();
+        }
+    }
     return QCoreApplication::exec();
+}
+
+int squat(const QString &readyName, const QString &key)
+{
+    std::unique_ptr<QzSharedMemory> own;
+    QSharedMemory raw;
+    if (key.isEmpty()) {
+        own = std::make_unique<QzSharedMemory>(SharedBlockName(), 16);
+    } else {
+        raw.setKey(key);
+        if (!raw.create(16))
+            return 6;
+    }
+    return markReady(readyName) ? QCoreApplication::exec() : 5;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (const int files = qEnvironmentVariableIntValue("QBK_TEST_OPEN_FILES"); files > 0) {
+        rlimit limit {};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = rlim_t(files);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
     Application app(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString mode = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (mode == u"serve" && !arguments.isEmpty())
         return serve(arguments[0], arguments.size() > 1 ? arguments[1].toInt() : 0);
+    if (mode == u"squat" && !arguments.isEmpty())
+        return squat(arguments[0], arguments.value(1));
     if (mode == u"send") {
         setUserDialogs(std::make_unique<PrintedDialogs>());
         const AlreadyRunningResult result = AlreadyRunning(arguments);
         return result == AlreadyRunningResult::NotRunning ? 2 : AlreadyRunningExitCode(result);
     }
-    std::fprintf(stderr, "usage: qbk_instance_helper serve LOG [HOLD_MS] | send ARGS...\n");
+    std::fprintf(stderr,
+                 "usage: qbk_instance_helper serve LOG [HOLD_MS] | send ARGS... | "
+                 "squat READY [KEY]\n");
     return 64;
 }
