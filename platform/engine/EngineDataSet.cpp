@@ -144,6 +144,7 @@ void EngineDataSet::close()
     m_spill.reset();
     m_spillOffsets.clear();
     m_failedPages.clear();
+    m_pageReads = 0;
     m_active = false;
     m_exhausted = true;
     m_position = 0;
@@ -393,6 +394,7 @@ bool EngineDataSet::readSpilledPage(int index, std::vector<QVariantList> &rows) 
                            .arg(m_spill ? m_spill->errorString() : QStringLiteral("no file"));
         return false;
     }
+    ++m_pageReads;
     QDataStream in(m_spill.get());
     in.setVersion(SpillVersion);
     qint32 count = 0;

@@ -112,6 +112,8 @@ public:
     // A failed page is not read again until retryFailedPages (a grid calls it when the user
     // moves to another row); each failure is told once by pageFailed.
     bool isRowUnreadable(int row) const;
+    // How many pages have been read back from the file so far.
+    int pageReads() const { return m_pageReads; }
     void retryFailedPages();
 
 signals:
@@ -176,4 +178,5 @@ private:
     std::unique_ptr<QTemporaryFile> m_spill;
     std::vector<qint64> m_spillOffsets;
     mutable std::set<int> m_failedPages;
+    mutable int m_pageReads = 0;
 };
