@@ -161,6 +161,19 @@ Figures clickAndGoToEnd(EngineDatabase &database, const QString &tableName)
 std::vector<Engine> engines;
 std::vector<std::string> notes;
 
+void noteFigures(const std::string &what, int rows, const Figures &figures, double first,
+                 double counted, double last, double before)
+{
+    char note[500];
+    std::snprintf(note, sizeof note,
+                  "%-48s %8d rows: first screen %7.2f ms, rest read %8.2f ms later, last "
+                  "screen %7.2f ms; memory %.1f MB before, %.1f MB after the first screen, "
+                  "%.1f MB after the last; %d rows held",
+                  what.c_str(), rows, first, counted, last, before, figures.memoryAfterFirstMb,
+                  figures.memoryAfterLastMb, figures.heldRows);
+    notes.emplace_back(note);
+}
+
 void BM_ClickOnTable(benchmark::State &state, const Engine *engine, const char *tableName, int rows)
 {
     EngineDatabase database;
@@ -201,19 +214,6 @@ struct Selection
     // worth naming (a join), and then only the row count is.
     const char *lastValue;
 };
-
-void noteFigures(const std::string &what, int rows, const Figures &figures, double first,
-                 double counted, double last, double before)
-{
-    char note[500];
-    std::snprintf(note, sizeof note,
-                  "%-48s %8d rows: first screen %7.2f ms, rest read %8.2f ms later, last "
-                  "screen %7.2f ms; memory %.1f MB before, %.1f MB after the first screen, "
-                  "%.1f MB after the last; %d rows held",
-                  what.c_str(), rows, first, counted, last, before, figures.memoryAfterFirstMb,
-                  figures.memoryAfterLastMb, figures.heldRows);
-    notes.emplace_back(note);
-}
 
 void BM_ExecuteSelection(benchmark::State &state, const Engine *engine, const Selection *selection)
 {
