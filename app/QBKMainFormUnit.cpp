@@ -226,6 +226,14 @@ void TQBKMainForm::WireComponents()
     connect(DataViewGrid, &QAbstractItemView::doubleClicked, this,
             [this] { RunCommand([this] { DataViewGridDblClick(); }); });
     DataViewGrid->verticalHeader()->setDefaultSectionSize(DataViewGrid->fontMetrics().height() + 4);
+    // Each result's columns as wide as what its first rows hold (a timestamp whole), up to a
+    // cap, so that one long text does not push the other columns out of sight.
+    connect(DataViewSource, &QAbstractItemModel::modelReset, DataViewGrid, [grid = DataViewGrid] {
+        grid->resizeColumnsToContents();
+        const int cap = grid->fontMetrics().averageCharWidth() * 40;
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            grid->setColumnWidth(column, qMin(grid->columnWidth(column), cap));
+    });
 
     QFont barFont = StatusBar->font();
     barFont.setBold(true);
