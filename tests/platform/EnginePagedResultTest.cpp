@@ -6,9 +6,16 @@
 #include "EngineTestDatabase.h"
 #include "Exception.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -204,6 +211,64 @@ TEST_P(EnginePagedResultTest, EveryNumberAlignsRightInTheGrid)
                 << result->fieldNames().value(column).toStdString();
         EXPECT_EQ(model.data(model.index(0, 5), Qt::TextAlignmentRole), QVariant());
     }
+}
+
+// A page that cannot be read back is told once, with the reason, shows as not read rather
+// than as empty rows, and is tried again once the user moves.
+TEST_P(EnginePagedResultTest, APageThatCannotBeReadBackIsToldOnceAndTriedAgain)
+{
+    QTemporaryDir folder;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", folder.path().toUtf8());
+    query.setSql({"SELECT n FROM numbers"});
+    query.open();
+    EngineGridModel model;
+    model.setDataSet(&query);
+    query.fetchMore(1);
+    qputenv("TMPDIR", savedTemp);
+    // The file may have no name of its own (O_TMPFILE): it is reached through its descriptor.
+    QString spill;
+    for (const QString &fd :
+         QDir(QStringLiteral("/proc/self/fd"))
+             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = QStringLiteral("/proc/self/fd/") + fd;
+        char target[4096] = {};
+        if (::readlink(path.toLocal8Bit().constData(), target, sizeof target - 1) > 0
+            && QString::fromLocal8Bit(target).startsWith(folder.path()))
+            spill = path;
+    }
+    ASSERT_FALSE(spill.isEmpty());
+    QByteArray saved;
+    {
+        QFile file(spill);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        saved = file.readAll();
+    }
+    ASSERT_TRUE(QFile::resize(spill, 0));
+
+    Application *app = Application::instance();
+    QStringList reported;
+    app->OnException = [&](const std::exception &error) {
+        const auto *engineError = dynamic_cast<const EDBEngineError *>(&error);
+        reported.append(engineError ? engineError->message() : QString::fromUtf8(error.what()));
+    };
+    const int row = 5 * EngineDataSet::FetchChunk + 3;
+    for (int paint = 0; paint < 3; ++paint)
+        EXPECT_EQ(model.data(model.index(row, 0)).toString(), "(row not read)");
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "1") << "the held page still shows";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported.size(), 1) << reported.join('|').toStdString();
+
+    {
+        QFile file(spill);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(saved);
+    }
+    query.moveTo(row);
+    EXPECT_EQ(model.data(model.index(row, 0)).toString(), QString::number(row + 1));
+    QCoreApplication::processEvents();
+    app->OnException = nullptr;
+    EXPECT_EQ(reported.size(), 1);
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(EnginePagedResultTest);
