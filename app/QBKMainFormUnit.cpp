@@ -230,9 +230,11 @@ void TQBKMainForm::WireComponents()
     // cap, so that one long text does not push the other columns out of sight.
     connect(DataViewSource, &QAbstractItemModel::modelReset, DataViewGrid, [grid = DataViewGrid] {
         grid->resizeColumnsToContents();
-        const int cap = grid->fontMetrics().averageCharWidth() * 40;
+        // At least a few characters: the first rows' numbers are often the shortest.
+        const int character = grid->fontMetrics().averageCharWidth();
         for (int column = 0; column < grid->model()->columnCount(); ++column)
-            grid->setColumnWidth(column, qMin(grid->columnWidth(column), cap));
+            grid->setColumnWidth(column,
+                                 qBound(8 * character, grid->columnWidth(column), 40 * character));
     });
 
     QFont barFont = StatusBar->font();
