@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -54,8 +55,149 @@ QVariantList copyRow(const QSqlQuery &query, int columns)
     return row;
 }
 
-// The spilled pages are read back by the program that wrote them, so one format will do.
-constexpr QDataStream::Version SpillVersion = QDataStream::Qt_6_4;
+// A page of rows as the data set keeps it in its file: read back only by the program that
+// wrote it. The kinds of value that results are made of go as their bare bytes, since a
+// stream's writes cost more than reading the rows; any other kind goes through
+// QDataStream.
+enum class SpillTag : char { Null, Text, LongLong, Int, Double, Bytes, Other };
+
+template<class T>
+void appendRaw(QByteArray &out, const T &value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void appendValue(QByteArray &out, const QVariant &value)
+{
+    const auto tag = [&](SpillTag t) {
+        out.append(char(t));
+    };
+    if (value.isNull()) {
+        tag(SpillTag::Null);
+        appendRaw(out, qint32(value.typeId()));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        tag(SpillTag::Text);
+        appendRaw(out, qint32(text.size()));
+        out.append(reinterpret_cast<const char *>(text.constData()),
+                   text.size() * qsizetype(sizeof(QChar)));
+        return;
+    }
+    case QMetaType::LongLong:
+        tag(SpillTag::LongLong);
+        appendRaw(out, value.toLongLong());
+        return;
+    case QMetaType::Int:
+        tag(SpillTag::Int);
+        appendRaw(out, qint32(value.toInt()));
+        return;
+    case QMetaType::Double:
+        tag(SpillTag::Double);
+        appendRaw(out, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        tag(SpillTag::Bytes);
+        appendRaw(out, qint32(bytes.size()));
+        out.append(bytes);
+        return;
+    }
+    default: {
+        QByteArray streamed;
+        QDataStream stream(&streamed, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_6_4);
+        stream << value;
+        tag(SpillTag::Other);
+        appendRaw(out, qint32(streamed.size()));
+        out.append(streamed);
+    }
+    }
+}
+
+// Reads what appendValue wrote from data at pos; false when the bytes end too soon or do not
+// hold a value.
+class SpillReader
+{
+public:
+    explicit SpillReader(const QByteArray &data)
+        : m_data(data)
+    { }
+
+    template<class T>
+    bool raw(T &value)
+    {
+        if (m_data.size() - m_pos < qsizetype(sizeof value))
+            return false;
+        std::memcpy(&value, m_data.constData() + m_pos, sizeof value);
+        m_pos += sizeof value;
+        return true;
+    }
+
+    bool value(QVariant &value)
+    {
+        char tag = 0;
+        if (!raw(tag))
+            return false;
+        qint32 number = 0;
+        switch (SpillTag(tag)) {
+        case SpillTag::Null:
+            if (!raw(number))
+                return false;
+            value = QVariant(QMetaType(number));
+            return true;
+        case SpillTag::Text: {
+            if (!raw(number) || number < 0
+                || m_data.size() - m_pos < qsizetype(number) * qsizetype(sizeof(QChar)))
+                return false;
+            value = QString(reinterpret_cast<const QChar *>(m_data.constData() + m_pos), number);
+            m_pos += qsizetype(number) * qsizetype(sizeof(QChar));
+            return true;
+        }
+        case SpillTag::LongLong: {
+            qlonglong n = 0;
+            if (!raw(n))
+                return false;
+            value = n;
+            return true;
+        }
+        case SpillTag::Int:
+            if (!raw(number))
+                return false;
+            value = int(number);
+            return true;
+        case SpillTag::Double: {
+            double d = 0;
+            if (!raw(d))
+                return false;
+            value = d;
+            return true;
+        }
+        case SpillTag::Bytes:
+        case SpillTag::Other: {
+            if (!raw(number) || number < 0 || m_data.size() - m_pos < number)
+                return false;
+            const QByteArray bytes = m_data.mid(m_pos, number);
+            m_pos += number;
+            if (SpillTag(tag) == SpillTag::Bytes) {
+                value = bytes;
+                return true;
+            }
+            QDataStream stream(bytes);
+            stream.setVersion(QDataStream::Qt_6_4);
+            stream >> value;
+            return stream.status() == QDataStream::Ok;
+        }
+        }
+        return false;
+    }
+
+private:
+    const QByteArray &m_data;
+    qsizetype m_pos = 0;
+};
 
 } // namespace
 
@@ -275,17 +417,23 @@ int EngineDataSet::readRest()
     m_exhausted = true;
     const int first = m_pagedRowCount;
     m_spill = std::make_unique<QTemporaryFile>();
+    // Pages go to the file whole: a write of each value through the device costs more
+    // than reading it.
     if (!m_spill->open()) {
         failReadingRest(m_spill->errorString());
         return 0;
     }
-    QDataStream out(m_spill.get());
-    out.setVersion(SpillVersion);
+    QByteArray buffer;
+    bool written = true;
     const auto writePage = [&](const std::vector<QVariantList> &rows) {
+        buffer.clear();
+        appendRaw(buffer, qint32(rows.size()));
+        for (const QVariantList &row : rows) {
+            for (const QVariant &value : row)
+                appendValue(buffer, value);
+        }
         m_spillOffsets.push_back(m_spill->pos());
-        out << qint32(rows.size());
-        for (const QVariantList &row : rows)
-            out << row;
+        written = written && m_spill->write(buffer) == buffer.size();
     };
     writePage(m_pages.at(0));
     std::vector<QVariantList> rows;
@@ -312,7 +460,7 @@ int EngineDataSet::readRest()
     // Done with the statement: SQLite keeps its read lock until it is reset.
     m_query->finish();
     m_query.reset();
-    if (out.status() != QDataStream::Ok || !m_spill->flush()) {
+    if (!written || !m_spill->flush()) {
         failReadingRest(m_spill->errorString());
         return 0;
     }
@@ -395,14 +543,20 @@ bool EngineDataSet::readSpilledPage(int index, std::vector<QVariantList> &rows) 
         return false;
     }
     ++m_pageReads;
-    QDataStream in(m_spill.get());
-    in.setVersion(SpillVersion);
+    const qint64 end = index + 1 < int(m_spillOffsets.size())
+        ? m_spillOffsets[std::size_t(index) + 1]
+        : m_spill->size();
+    const QByteArray bytes = m_spill->read(end - m_spillOffsets[std::size_t(index)]);
+    SpillReader in(bytes);
     qint32 count = 0;
-    in >> count;
-    rows.resize(std::size_t(qMax(count, 0)));
-    for (QVariantList &row : rows)
-        in >> row;
-    if (in.status() != QDataStream::Ok) {
+    bool read = in.raw(count) && count >= 0 && count <= FetchChunk;
+    rows.resize(read ? std::size_t(count) : 0);
+    for (QVariantList &row : rows) {
+        row.resize(fieldCount());
+        for (QVariant &value : row)
+            read = read && in.value(value);
+    }
+    if (!read) {
         rows.clear();
         m_fetchError = QStringLiteral("The rows of the result could not be read back: %1")
                            .arg(m_spill->errorString());

@@ -179,6 +179,39 @@ TEST_P(EnginePagedResultTest, TheShownTableCanBeAlteredOrDroppedWhileTheResultIs
     }
 }
 
+// A value read back from the data set's file is the value the driver gave, of the same
+// type, a NULL still NULL.
+TEST_P(EnginePagedResultTest, ValuesOfEveryKindComeBackAsTheDriverGaveThem)
+{
+    const QString blob = db->isPostgres() ? "decode('00ff10', 'hex')" : "x'00ff10'";
+    const QString date = db->isPostgres() ? "DATE '2024-02-29'" : "date('2024-02-29')";
+    db->execute({QStringLiteral("CREATE TABLE kinds AS SELECT n, n * 1.5 AS money, "
+                                "CAST(n AS REAL) / 4 AS r, 'text ' || n AS t, "
+                                "CASE WHEN n %% 3 = 0 THEN NULL ELSE n END AS maybe, "
+                                "%1 AS d, %2 AS b FROM numbers")
+                     .arg(date, blob)
+                     .replace("%%", "%")});
+    const QString sql = "SELECT * FROM kinds ORDER BY n";
+    EngineQuery stream;
+    stream.setDatabase(database.get());
+    stream.setSql({sql});
+    stream.open();
+    query.setSql({sql});
+    query.open();
+    query.fetchMore(1);
+    int rows = 0;
+    for (; !stream.eof() && rows < 3 * EngineDataSet::FetchChunk; stream.next(), ++rows) {
+        for (int column = 0; column < stream.fieldCount(); ++column) {
+            const QVariant expected = stream.field(column).value();
+            const QVariant actual = query.value(rows, column);
+            ASSERT_EQ(actual.typeId(), expected.typeId()) << rows << "," << column;
+            ASSERT_EQ(actual.isNull(), expected.isNull()) << rows << "," << column;
+            ASSERT_EQ(actual, expected) << rows << "," << column;
+        }
+    }
+    EXPECT_EQ(rows, 3 * EngineDataSet::FetchChunk);
+}
+
 // A table with a primary key is browsed in the key's order, whatever order it was filled in.
 TEST_P(EnginePagedResultTest, ATableWithAPrimaryKeyIsShownInTheKeysOrder)
 {
