@@ -248,6 +248,9 @@ bool TDatabaseInterface::ExecuteStatement(const QString &Text)
                 FLastError += QStringLiteral("\r\n") + rollbackError.Message;
             }
         }
+        // A server that went away leaves the connection closed, so that it no longer reads
+        // as connected.
+        Thedatabase->checkConnection();
         return false;
     }
     return true;

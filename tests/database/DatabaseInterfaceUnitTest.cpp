@@ -305,6 +305,21 @@ class DatabaseInterfacePostgresTest : public DatabaseInterfaceTest
 {
 };
 
+// A statement that fails because the server is gone leaves the connection closed.
+TEST_P(DatabaseInterfacePostgresTest, AStatementThatFindsTheServerGoneLeavesItDisconnected)
+{
+    ASSERT_EQ(connect(), "");
+    ASSERT_TRUE(module->ExecuteStatement("SELECT pg_backend_pid()"));
+    const int backend = module->TheQuery->field(0).value().toInt();
+    ASSERT_TRUE(module->ExecuteStatement("SELECT 1"));
+    EXPECT_FALSE(module->ExecuteStatement("SELECT * FROM nosuch"));
+    EXPECT_TRUE(module->IsConnected()) << "a statement's own failure leaves it connected";
+    db->execute({QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend)});
+    EXPECT_FALSE(module->ExecuteStatement("SELECT name FROM customers"));
+    EXPECT_FALSE(module->GetLastError().isEmpty());
+    EXPECT_FALSE(module->IsConnected());
+}
+
 TEST_P(DatabaseInterfacePostgresTest, ALoginGoesOnlyToTheDatabaseItWasGivenFor)
 {
     // The same database under another alias: a login handed to it would be accepted.
