@@ -302,8 +302,12 @@ void EngineDataSet::watch(EngineDatabase *database)
         connect(database, &EngineDatabase::closing, this, &EngineDataSet::close),
         connect(database, &EngineDatabase::settling, this,
                 [this] {
-                    if (m_paged && canFetchMore())
-                        fetchMore(1);
+                    if (!m_paged || !canFetchMore())
+                        return;
+                    // No grid asked for these rows, so none tells of their failure.
+                    fetchMore(1);
+                    if (!m_fetchError.isEmpty())
+                        emit pageFailed(m_fetchError);
                 }),
     };
 }
