@@ -41,16 +41,6 @@ protected:
                          .arg(Total)});
     }
 
-    std::unique_ptr<EngineDatabase> connect(const QString &name)
-    {
-        auto connection = std::make_unique<EngineDatabase>();
-        connection->setDatabaseName(name);
-        connection->setAliasName(EngineTestDatabase::Alias);
-        connection->setParams({"USER NAME=" + db->user(), "PASSWORD=" + db->password()});
-        connection->open();
-        return connection;
-    }
-
     std::unique_ptr<EngineDatabase> database;
     EngineQuery query;
     EngineTable table;
