@@ -174,6 +174,34 @@ void noteFigures(const std::string &what, int rows, const Figures &figures, doub
     notes.emplace_back(note);
 }
 
+// Runs one case as often as the benchmark says: its first screen is the time measured, and
+// the means of all three times go to the counters and the closing note. The last run's
+// figures.
+Figures measure(benchmark::State &state, const std::string &what, int rows,
+                const std::function<Figures()> &run)
+{
+    const double before = residentMegabytes();
+    Figures figures;
+    double firstTotal = 0;
+    double lastTotal = 0;
+    double countedTotal = 0;
+    for (auto _ : state) {
+        figures = run();
+        state.SetIterationTime(figures.firstScreenMs / 1000.0);
+        firstTotal += figures.firstScreenMs;
+        lastTotal += figures.lastScreenMs;
+        countedTotal += figures.countedMs;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["first_ms"] = firstTotal / iterations;
+    state.counters["rest_ms"] = countedTotal / iterations;
+    state.counters["last_ms"] = lastTotal / iterations;
+    state.counters["rss_mb"] = figures.memoryAfterLastMb;
+    noteFigures(what, rows, figures, firstTotal / iterations, countedTotal / iterations,
+                lastTotal / iterations, before);
+    return figures;
+}
+
 void BM_ClickOnTable(benchmark::State &state, const Engine *engine, const char *tableName, int rows)
 {
     EngineDatabase database;
@@ -181,28 +209,12 @@ void BM_ClickOnTable(benchmark::State &state, const Engine *engine, const char *
     database.setAliasName(engine->alias);
     database.setParams(engine->params);
     database.open();
-    const double before = residentMegabytes();
-    Figures figures;
-    double firstTotal = 0;
-    double lastTotal = 0;
-    double countedTotal = 0;
-    for (auto _ : state) {
-        figures = clickAndGoToEnd(database, QString::fromLatin1(tableName));
-        state.SetIterationTime(figures.firstScreenMs / 1000.0);
-        firstTotal += figures.firstScreenMs;
-        lastTotal += figures.lastScreenMs;
-        countedTotal += figures.countedMs;
-    }
+    const Figures figures
+        = measure(state, std::string(engine->name) + " click on " + tableName, rows,
+                  [&] { return clickAndGoToEnd(database, QString::fromLatin1(tableName)); });
     if (figures.lastRowText != QString::number(rows))
         state.SkipWithError("Ctrl+End did not reach the last row");
-    const double iterations = double(state.iterations());
-    state.counters["first_ms"] = firstTotal / iterations;
-    state.counters["count_ms"] = countedTotal / iterations;
-    state.counters["last_ms"] = lastTotal / iterations;
-    state.counters["rss_mb"] = figures.memoryAfterLastMb;
     state.counters["held_rows"] = figures.heldRows;
-    noteFigures(std::string(engine->name) + " click on " + tableName, rows, figures,
-                firstTotal / iterations, countedTotal / iterations, lastTotal / iterations, before);
 }
 
 struct Selection
@@ -227,34 +239,19 @@ void BM_ExecuteSelection(benchmark::State &state, const Engine *engine, const Se
             password = param.mid(9);
     }
     interface.Connect(engine->alias, QString(), user, password);
-    const double before = residentMegabytes();
-    Figures figures;
-    double firstTotal = 0;
-    double lastTotal = 0;
-    double countedTotal = 0;
-    for (auto _ : state) {
-        figures = openAndGoToEnd([&](EngineGridModel &model) {
-            if (!interface.ExecuteStatement(QString::fromUtf8(selection->sql)))
-                throw std::runtime_error(interface.GetLastError().toStdString());
-            model.setDataSet(interface.TheQuery);
-            return interface.TheQuery;
-        });
-        state.SetIterationTime(figures.firstScreenMs / 1000.0);
-        firstTotal += figures.firstScreenMs;
-        lastTotal += figures.lastScreenMs;
-        countedTotal += figures.countedMs;
-    }
+    const Figures figures
+        = measure(state, std::string(engine->name) + " Execute Text " + selection->name,
+                  selection->rows, [&] {
+                      return openAndGoToEnd([&](EngineGridModel &model) {
+                          if (!interface.ExecuteStatement(QString::fromUtf8(selection->sql)))
+                              throw std::runtime_error(interface.GetLastError().toStdString());
+                          model.setDataSet(interface.TheQuery);
+                          return interface.TheQuery;
+                      });
+                  });
     if (figures.lastRow != selection->rows - 1
         || (*selection->lastValue && figures.lastRowText != QLatin1String(selection->lastValue)))
         state.SkipWithError("Ctrl+End did not reach the last row");
-    const double iterations = double(state.iterations());
-    state.counters["first_ms"] = firstTotal / iterations;
-    state.counters["rest_ms"] = countedTotal / iterations;
-    state.counters["last_ms"] = lastTotal / iterations;
-    state.counters["rss_mb"] = figures.memoryAfterLastMb;
-    noteFigures(std::string(engine->name) + " Execute Text " + selection->name, selection->rows,
-                figures, firstTotal / iterations, countedTotal / iterations, lastTotal / iterations,
-                before);
 }
 
 const Selection selections[] = {
