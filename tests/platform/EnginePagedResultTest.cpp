@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <unistd.h>
@@ -339,6 +340,41 @@ TEST_P(EnginePostgresPagedResultTest, ALostConnectionIsReportedAndNoticed)
     ASSERT_EQ(reported.size(), 1) << reported.join('|').toStdString();
     EXPECT_FALSE(reported.front().isEmpty());
     EXPECT_FALSE(database->isConnected());
+}
+
+// A table big enough for the server to start a scan where another left off (a quarter of its
+// shared buffers) still shows each row once: read from the middle, the end and the start,
+// every id is there exactly once.
+TEST_P(EnginePostgresPagedResultTest, ATableThatScansSynchronizedShowsEachRowOnce)
+{
+    const int buffers = db->scalar("SELECT setting::int * 8192 / 1024 / 1024 FROM pg_settings "
+                                   "WHERE name = 'shared_buffers'")
+                            .toInt();
+    // About 150 bytes a row: a third of the shared buffers, and at least 50,000 rows.
+    const int rows = qMax(50000, buffers * 1024 * 1024 / 3 / 150);
+    db->execute({QStringLiteral("CREATE TABLE big AS SELECT g AS id, repeat('x', 100) AS filler "
+                                "FROM generate_series(1, %1) g")
+                     .arg(rows),
+                 "ANALYZE big"});
+    // Another reader leaves the table's scan in the middle, where the next one starts.
+    db->execute({QStringLiteral("SELECT * FROM big OFFSET %1 LIMIT 1").arg(rows / 2)});
+    table.setTableName("big");
+    table.open();
+    table.fetchMore(1);
+    ASSERT_EQ(table.fetchedRowCount(), rows);
+    std::vector<char> seen(std::size_t(rows) + 1, 0);
+    const auto readFrom = [&](int from, int to) {
+        for (int row = from; row < to; ++row) {
+            const int id = table.value(row, 0).toInt();
+            ASSERT_TRUE(id >= 1 && id <= rows) << "row " << row;
+            ASSERT_FALSE(seen[std::size_t(id)]) << "id " << id << " twice, at row " << row;
+            seen[std::size_t(id)] = 1;
+        }
+    };
+    readFrom(rows / 2, rows - 1000);
+    readFrom(rows - 1000, rows);
+    readFrom(0, rows / 2);
+    EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EnginePostgresPagedResultTest,
