@@ -247,6 +247,16 @@ void TQBKMainForm::WireComponents()
     connect(DataViewGrid, &QAbstractItemView::doubleClicked, this,
             [this] { RunCommand([this] { DataViewGridDblClick(); }); });
     DataViewGrid->verticalHeader()->setDefaultSectionSize(DataViewGrid->fontMetrics().height() + 4);
+    // Each result's columns as wide as what its first rows hold (a timestamp whole), up to a
+    // cap, so that one long text does not push the other columns out of sight.
+    connect(DataViewSource, &QAbstractItemModel::modelReset, DataViewGrid, [grid = DataViewGrid] {
+        grid->resizeColumnsToContents();
+        // At least a few characters: the first rows' numbers are often the shortest.
+        const int character = grid->fontMetrics().averageCharWidth();
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            grid->setColumnWidth(column,
+                                 qBound(8 * character, grid->columnWidth(column), 40 * character));
+    });
 
     QFont barFont = StatusBar->font();
     barFont.setBold(true);

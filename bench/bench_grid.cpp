@@ -1,12 +1,16 @@
 // A click on a table of 1,000,000 rows until its first screen of rows is painted in a
 // QTableView, the time the grid then takes to count the rows, and Ctrl+End from there
-// until the last rows are painted, on SQLite and (when
+// until the last rows are painted; the same for selections run as Execute Text runs them
+// (TDatabaseInterface::ExecuteStatement, the grid on TheQuery): a plain one of each table,
+// one sorted on a column without an index and a join; on SQLite and (when
 // QBK_PG_* names a server, as tools/with-postgres.sh sets it) on PostgreSQL. The closing
 // note gives the times, the process's memory after each step and the rows the data set
 // holds, once more for a table a tenth of the size: the memory must not follow the size.
 
+#include "DatabaseInterfaceUnit.h"
 #include "EngineDatabase.h"
 #include "EngineGridModel.h"
+#include "EngineQuery.h"
 #include "EngineTable.h"
 #include "IniFile.h"
 
@@ -98,14 +102,14 @@ struct Figures
     double memoryAfterFirstMb = 0;
     double memoryAfterLastMb = 0;
     int heldRows = 0;
+    int lastRow = -1;
     QString lastRowText;
 };
 
-// One click and one Ctrl+End on a fresh grid, timed.
-Figures clickAndGoToEnd(EngineDatabase &database, const QString &tableName)
+// One open of a result under a fresh grid and one Ctrl+End, timed: open runs what a click
+// or Execute Text does and gives the data set the grid then shows.
+Figures openAndGoToEnd(const std::function<EngineDataSet *(EngineGridModel &)> &open)
 {
-    EngineTable table;
-    table.setDatabase(&database);
     EngineGridModel model;
     QTableView view;
     view.setModel(&model);
@@ -116,19 +120,15 @@ Figures clickAndGoToEnd(EngineDatabase &database, const QString &tableName)
     Figures figures;
     QElapsedTimer timer;
     timer.start();
-    // What a click on the object list does: the table named, the grid on it, the table open.
-    table.close();
-    table.setTableName(tableName);
-    model.setDataSet(&table);
-    table.open();
+    EngineDataSet *dataSet = open(model);
     view.setCurrentIndex(model.index(0, 0));
     view.viewport()->repaint();
     figures.firstScreenMs = double(timer.nsecsElapsed()) / 1e6;
     figures.memoryAfterFirstMb = residentMegabytes();
 
-    // The grid counts the rows of a table right after its first screen.
+    // The grid has the rest of the rows read right after its first screen.
     timer.restart();
-    while (table.canFetchMore())
+    while (dataSet->canFetchMore())
         QApplication::processEvents();
     figures.countedMs = double(timer.nsecsElapsed()) / 1e6;
 
@@ -138,13 +138,69 @@ Figures clickAndGoToEnd(EngineDatabase &database, const QString &tableName)
     view.viewport()->repaint();
     figures.lastScreenMs = double(timer.nsecsElapsed()) / 1e6;
     figures.memoryAfterLastMb = residentMegabytes();
-    figures.heldRows = table.heldRowCount();
+    figures.heldRows = dataSet->heldRowCount();
+    figures.lastRow = view.currentIndex().row();
     figures.lastRowText = model.data(view.currentIndex().siblingAtColumn(0)).toString();
     return figures;
 }
 
+// What a click on the object list does: the table named, the grid on it, the table open.
+Figures clickAndGoToEnd(EngineDatabase &database, const QString &tableName)
+{
+    EngineTable table;
+    table.setDatabase(&database);
+    return openAndGoToEnd([&](EngineGridModel &model) {
+        table.close();
+        table.setTableName(tableName);
+        model.setDataSet(&table);
+        table.open();
+        return &table;
+    });
+}
+
 std::vector<Engine> engines;
 std::vector<std::string> notes;
+
+void noteFigures(const std::string &what, int rows, const Figures &figures, double first,
+                 double counted, double last, double before)
+{
+    char note[500];
+    std::snprintf(note, sizeof note,
+                  "%-48s %8d rows: first screen %7.2f ms, rest read %8.2f ms later, last "
+                  "screen %7.2f ms; memory %.1f MB before, %.1f MB after the first screen, "
+                  "%.1f MB after the last; %d rows held",
+                  what.c_str(), rows, first, counted, last, before, figures.memoryAfterFirstMb,
+                  figures.memoryAfterLastMb, figures.heldRows);
+    notes.emplace_back(note);
+}
+
+// Runs one case as often as the benchmark says: its first screen is the time measured, and
+// the means of all three times go to the counters and the closing note. The last run's
+// figures.
+Figures measure(benchmark::State &state, const std::string &what, int rows,
+                const std::function<Figures()> &run)
+{
+    const double before = residentMegabytes();
+    Figures figures;
+    double firstTotal = 0;
+    double lastTotal = 0;
+    double countedTotal = 0;
+    for (auto _ : state) {
+        figures = run();
+        state.SetIterationTime(figures.firstScreenMs / 1000.0);
+        firstTotal += figures.firstScreenMs;
+        lastTotal += figures.lastScreenMs;
+        countedTotal += figures.countedMs;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["first_ms"] = firstTotal / iterations;
+    state.counters["rest_ms"] = countedTotal / iterations;
+    state.counters["last_ms"] = lastTotal / iterations;
+    state.counters["rss_mb"] = figures.memoryAfterLastMb;
+    noteFigures(what, rows, figures, firstTotal / iterations, countedTotal / iterations,
+                lastTotal / iterations, before);
+    return figures;
+}
 
 void BM_ClickOnTable(benchmark::State &state, const Engine *engine, const char *tableName, int rows)
 {
@@ -153,36 +209,58 @@ void BM_ClickOnTable(benchmark::State &state, const Engine *engine, const char *
     database.setAliasName(engine->alias);
     database.setParams(engine->params);
     database.open();
-    const double before = residentMegabytes();
-    Figures figures;
-    double firstTotal = 0;
-    double lastTotal = 0;
-    double countedTotal = 0;
-    for (auto _ : state) {
-        figures = clickAndGoToEnd(database, QString::fromLatin1(tableName));
-        state.SetIterationTime(figures.firstScreenMs / 1000.0);
-        firstTotal += figures.firstScreenMs;
-        lastTotal += figures.lastScreenMs;
-        countedTotal += figures.countedMs;
-    }
+    const Figures figures
+        = measure(state, std::string(engine->name) + " click on " + tableName, rows,
+                  [&] { return clickAndGoToEnd(database, QString::fromLatin1(tableName)); });
     if (figures.lastRowText != QString::number(rows))
         state.SkipWithError("Ctrl+End did not reach the last row");
-    const double iterations = double(state.iterations());
-    state.counters["first_ms"] = firstTotal / iterations;
-    state.counters["count_ms"] = countedTotal / iterations;
-    state.counters["last_ms"] = lastTotal / iterations;
-    state.counters["rss_mb"] = figures.memoryAfterLastMb;
     state.counters["held_rows"] = figures.heldRows;
-    char note[400];
-    std::snprintf(note, sizeof note,
-                  "%-10s %9d rows: first screen %7.2f ms, rows counted %7.2f ms later, last "
-                  "screen %7.2f ms; memory %.1f MB before, %.1f MB after the first screen, "
-                  "%.1f MB after the last; %d rows held",
-                  engine->name, rows, firstTotal / iterations, countedTotal / iterations,
-                  lastTotal / iterations, before, figures.memoryAfterFirstMb,
-                  figures.memoryAfterLastMb, figures.heldRows);
-    notes.emplace_back(note);
 }
+
+struct Selection
+{
+    const char *name;
+    const char *sql;
+    int rows;
+    // The first column of the last row, checked; empty where the order has no last row
+    // worth naming (a join), and then only the row count is.
+    const char *lastValue;
+};
+
+void BM_ExecuteSelection(benchmark::State &state, const Engine *engine, const Selection *selection)
+{
+    TDatabaseInterface interface;
+    QString user;
+    QString password;
+    for (const QString &param : engine->params) {
+        if (param.startsWith(QLatin1String("USER NAME=")))
+            user = param.mid(10);
+        if (param.startsWith(QLatin1String("PASSWORD=")))
+            password = param.mid(9);
+    }
+    interface.Connect(engine->alias, QString(), user, password);
+    const Figures figures
+        = measure(state, std::string(engine->name) + " Execute Text " + selection->name,
+                  selection->rows, [&] {
+                      return openAndGoToEnd([&](EngineGridModel &model) {
+                          if (!interface.ExecuteStatement(QString::fromUtf8(selection->sql)))
+                              throw std::runtime_error(interface.GetLastError().toStdString());
+                          model.setDataSet(interface.TheQuery);
+                          return interface.TheQuery;
+                      });
+                  });
+    if (figures.lastRow != selection->rows - 1
+        || (*selection->lastValue && figures.lastRowText != QLatin1String(selection->lastValue)))
+        state.SkipWithError("Ctrl+End did not reach the last row");
+}
+
+const Selection selections[] = {
+    {"SELECT * FROM big_rows", "SELECT * FROM big_rows", BigRows, "1000000"},
+    {"SELECT * FROM small_rows", "SELECT * FROM small_rows", SmallRows, "100000"},
+    {"ORDER BY an unindexed column", "SELECT * FROM big_rows ORDER BY amount DESC", BigRows, "1"},
+    {"a join", "SELECT b.id, b.name, s.note FROM big_rows b JOIN small_rows s ON s.id = b.id",
+     SmallRows, ""},
+};
 
 } // namespace
 
@@ -242,11 +320,19 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
+        for (const Selection &selection : selections)
+            benchmark::RegisterBenchmark(
+                (std::string("BM_ExecuteSelection/") + engine.name + "/" + selection.name).c_str(),
+                BM_ExecuteSelection, &engine, &selection)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
     }
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\nClosing note (click on a table until its first screen is painted; Ctrl+End "
-                "until the last screen is painted; means of 10):\n");
+    std::printf("\nClosing note (a click on a table or Execute Text until the first screen is "
+                "painted; Ctrl+End until the last screen is painted; means of 10 clicks, of 3 "
+                "selections):\n");
     for (const std::string &note : notes)
         std::printf("  %s\n", note.c_str());
     benchmark::Shutdown();

@@ -64,6 +64,8 @@ TDatabaseInterface::TDatabaseInterface(QObject *parent)
     // a second module (a test's) has the same names.
     TheTable->setObjectName(QStringLiteral("TheTable"));
     TheQuery->setObjectName(QStringLiteral("TheQuery"));
+    // The data view shows a selection of any size at once, from one execution.
+    TheQuery->setReadsByPages(true);
     AddOnQuery->setObjectName(QStringLiteral("AddOnQuery"));
     for (EngineDataSet *dataSet :
          {static_cast<EngineDataSet *>(TheTable), static_cast<EngineDataSet *>(TheQuery),
@@ -168,6 +170,8 @@ bool TDatabaseInterface::TableExists(const QString &Name) const
 
 void TDatabaseInterface::ShowTable(const QString &TableName, EngineGridModel *DataSource)
 {
+    // The data view shows one result at a time: a selection shown before ends here.
+    TheQuery->close();
     TheTable->close();
     if (IsBlank(TableName))
         return;
@@ -250,6 +254,9 @@ bool TDatabaseInterface::ExecuteStatement(const QString &Text)
                 FLastError += QStringLiteral("\r\n") + rollbackError.Message;
             }
         }
+        // A server that went away leaves the connection closed, so that it no longer reads
+        // as connected.
+        Thedatabase->checkConnection();
         return false;
     }
     return true;

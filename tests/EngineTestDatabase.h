@@ -5,6 +5,7 @@
 // its own on the server that tools/with-postgres.sh starts, dropped again at the end, so
 // that tests running side by side never see each other's tables.
 
+#include "EngineDatabase.h"
 #include "IniFile.h"
 
 #include <QRandomGenerator>
@@ -210,6 +211,18 @@ protected:
         db = std::make_unique<EngineTestDatabase>(GetParam());
         ASSERT_TRUE(db->ready());
         db->createSchema();
+    }
+
+    // A database component of that name, connected to the test database with its login.
+    std::unique_ptr<EngineDatabase> connect(const QString &name)
+    {
+        auto connection = std::make_unique<EngineDatabase>();
+        connection->setDatabaseName(name);
+        connection->setAliasName(EngineTestDatabase::Alias);
+        connection->addParam("USER NAME=" + db->user());
+        connection->addParam("PASSWORD=" + db->password());
+        connection->open();
+        return connection;
     }
 
     std::unique_ptr<EngineTestDatabase> db;

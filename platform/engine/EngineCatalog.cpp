@@ -160,6 +160,25 @@ QString EngineCatalog::quotedTableName(const EngineConnection &connection, const
     return quoteIdentifier(table.schema) + u'.' + quoteIdentifier(table.name);
 }
 
+QStringList EngineCatalog::primaryKey(const EngineConnection &connection, const QString &tableName)
+{
+    QSqlQuery query = connection.driverType() == EngineDriverType::SQLite
+        ? connection.run(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 "
+                                        "ORDER BY pk"),
+                         {tableName}, EngineStatus::CatalogueFailed)
+        : connection.run(
+            QStringLiteral("SELECT a.attname FROM pg_catalog.pg_index i "
+                           "JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid "
+                           "AND a.attnum = ANY (i.indkey) "
+                           "WHERE i.indrelid = ?::oid AND i.indisprimary "
+                           "ORDER BY pg_catalog.array_position(i.indkey::int2[], a.attnum)"),
+            {findPostgresTable(connection, tableName).oid}, EngineStatus::CatalogueFailed);
+    QStringList columns;
+    while (query.next())
+        columns.append(query.value(0).toString());
+    return columns;
+}
+
 bool EngineCatalog::matchesPattern(const QString &name, const QString &pattern)
 {
     if (pattern.isEmpty())

@@ -33,6 +33,9 @@ QList<EngineTableInfo> tables(const EngineConnection &connection, bool systemTab
 QList<EngineFieldInfo> fields(const EngineConnection &connection, const QString &tableName);
 // The table as a FROM clause names it, every part quoted.
 QString quotedTableName(const EngineConnection &connection, const QString &tableName);
+// The columns of the table's primary key in the key's order; none for a table without one
+// or a view.
+QStringList primaryKey(const EngineConnection &connection, const QString &tableName);
 // A table name pattern: "*" any run of characters, "?" one character, letter case ignored;
 // an empty pattern matches every name.
 bool matchesPattern(const QString &name, const QString &pattern);

@@ -6,6 +6,7 @@
 #include "EngineStatus.h"
 #include "TextCompare.h"
 
+#include <QDataStream>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
@@ -13,10 +14,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QTemporaryFile>
 #include <QTime>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -41,6 +44,160 @@ QString sqliteDeclaredType(const QSqlQuery &query, int column)
         return QString();
     return QString::fromUtf8(sqlite3_column_decltype(statement, column));
 }
+
+// The values of the row the query stands on.
+QVariantList copyRow(const QSqlQuery &query, int columns)
+{
+    QVariantList row;
+    row.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+        row.append(query.value(column));
+    return row;
+}
+
+// A page of rows as the data set keeps it in its file: read back only by the program that
+// wrote it. The kinds of value that results are made of go as their bare bytes, since a
+// stream's writes cost more than reading the rows; any other kind goes through
+// QDataStream.
+enum class SpillTag : char { Null, Text, LongLong, Int, Double, Bytes, Other };
+
+template<class T>
+void appendRaw(QByteArray &out, const T &value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void appendValue(QByteArray &out, const QVariant &value)
+{
+    const auto tag = [&](SpillTag t) {
+        out.append(char(t));
+    };
+    if (value.isNull()) {
+        tag(SpillTag::Null);
+        appendRaw(out, qint32(value.typeId()));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        tag(SpillTag::Text);
+        appendRaw(out, qint32(text.size()));
+        out.append(reinterpret_cast<const char *>(text.constData()),
+                   text.size() * qsizetype(sizeof(QChar)));
+        return;
+    }
+    case QMetaType::LongLong:
+        tag(SpillTag::LongLong);
+        appendRaw(out, value.toLongLong());
+        return;
+    case QMetaType::Int:
+        tag(SpillTag::Int);
+        appendRaw(out, qint32(value.toInt()));
+        return;
+    case QMetaType::Double:
+        tag(SpillTag::Double);
+        appendRaw(out, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        tag(SpillTag::Bytes);
+        appendRaw(out, qint32(bytes.size()));
+        out.append(bytes);
+        return;
+    }
+    default: {
+        QByteArray streamed;
+        QDataStream stream(&streamed, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_6_4);
+        stream << value;
+        tag(SpillTag::Other);
+        appendRaw(out, qint32(streamed.size()));
+        out.append(streamed);
+    }
+    }
+}
+
+// Reads what appendValue wrote from data at pos; false when the bytes end too soon or do not
+// hold a value.
+class SpillReader
+{
+public:
+    explicit SpillReader(const QByteArray &data)
+        : m_data(data)
+    { }
+
+    template<class T>
+    bool raw(T &value)
+    {
+        if (m_data.size() - m_pos < qsizetype(sizeof value))
+            return false;
+        std::memcpy(&value, m_data.constData() + m_pos, sizeof value);
+        m_pos += sizeof value;
+        return true;
+    }
+
+    bool value(QVariant &value)
+    {
+        char tag = 0;
+        if (!raw(tag))
+            return false;
+        qint32 number = 0;
+        switch (SpillTag(tag)) {
+        case SpillTag::Null:
+            if (!raw(number))
+                return false;
+            value = QVariant(QMetaType(number));
+            return true;
+        case SpillTag::Text: {
+            if (!raw(number) || number < 0
+                || m_data.size() - m_pos < qsizetype(number) * qsizetype(sizeof(QChar)))
+                return false;
+            value = QString(reinterpret_cast<const QChar *>(m_data.constData() + m_pos), number);
+            m_pos += qsizetype(number) * qsizetype(sizeof(QChar));
+            return true;
+        }
+        case SpillTag::LongLong: {
+            qlonglong n = 0;
+            if (!raw(n))
+                return false;
+            value = n;
+            return true;
+        }
+        case SpillTag::Int:
+            if (!raw(number))
+                return false;
+            value = int(number);
+            return true;
+        case SpillTag::Double: {
+            double d = 0;
+            if (!raw(d))
+                return false;
+            value = d;
+            return true;
+        }
+        case SpillTag::Bytes:
+        case SpillTag::Other: {
+            if (!raw(number) || number < 0 || m_data.size() - m_pos < number)
+                return false;
+            const QByteArray bytes = m_data.mid(m_pos, number);
+            m_pos += number;
+            if (SpillTag(tag) == SpillTag::Bytes) {
+                value = bytes;
+                return true;
+            }
+            QDataStream stream(bytes);
+            stream.setVersion(QDataStream::Qt_6_4);
+            stream >> value;
+            return stream.status() == QDataStream::Ok;
+        }
+        }
+        return false;
+    }
+
+private:
+    const QByteArray &m_data;
+    qsizetype m_pos = 0;
+};
 
 } // namespace
 
@@ -106,6 +263,8 @@ EngineDatabase *EngineDataSet::connectedDatabase() const
     if (!found->isConnected())
         raiseEngineError(EngineStatus::NotConnected,
                          QStringLiteral("Database %1 is not connected").arg(found->databaseName()));
+    // Whatever this data set runs next must not cut another's result short.
+    found->settleOpenResults();
     return found;
 }
 
@@ -113,17 +272,21 @@ void EngineDataSet::close()
 {
     if (!m_active)
         return;
-    QObject::disconnect(m_closingConnection);
+    for (const QMetaObject::Connection &connection : m_watchConnections)
+        QObject::disconnect(connection);
+    m_watchConnections.clear();
     m_query.reset();
     m_fieldNames.clear();
     m_fieldKinds.clear();
     m_rows.clear();
     m_paged = false;
-    m_pagedSql.clear();
-    m_pagedCountSql.clear();
     m_pagedRowCount = 0;
     m_pages.clear();
     m_pageUse.clear();
+    m_spill.reset();
+    m_spillOffsets.clear();
+    m_failedPages.clear();
+    m_pageReads = 0;
     m_active = false;
     m_exhausted = true;
     m_position = 0;
@@ -135,16 +298,29 @@ void EngineDataSet::close()
 void EngineDataSet::watch(EngineDatabase *database)
 {
     m_openOn = database;
-    m_closingConnection = connect(database, &EngineDatabase::closing, this, &EngineDataSet::close);
+    m_watchConnections = {
+        connect(database, &EngineDatabase::closing, this, &EngineDataSet::close),
+        connect(database, &EngineDatabase::settling, this,
+                [this] {
+                    if (!m_paged || !canFetchMore())
+                        return;
+                    // No grid asked for these rows, so none tells of their failure.
+                    fetchMore(1);
+                    if (!m_fetchError.isEmpty())
+                        emit pageFailed(m_fetchError);
+                }),
+    };
 }
 
-std::unique_ptr<QSqlQuery> EngineDataSet::runStatement(EngineDatabase *database, const QString &sql)
+std::unique_ptr<QSqlQuery> EngineDataSet::runStatement(EngineDatabase *database, const QString &sql,
+                                                       bool stream)
 {
     auto query = std::make_unique<QSqlQuery>(database->connection());
     // SQLite hands rows over one by one as they are asked for. QPSQL in that mode loses the
     // rest of a result as soon as another statement runs on the connection, so there the
-    // driver takes the whole result at once.
-    query->setForwardOnly(database->driverType() == EngineDriverType::SQLite);
+    // driver takes the whole result at once, unless the result is read to its end before
+    // anything else runs (a result read by pages).
+    query->setForwardOnly(stream || database->driverType() == EngineDriverType::SQLite);
     // Numbers as the database writes them: a NUMERIC(30,10) must not pass through a double.
     query->setNumericalPrecisionPolicy(QSql::HighPrecision);
     // Run as it stands, not prepared: the text is the user's, and a "?" or ":name" in it
@@ -160,18 +336,23 @@ std::unique_ptr<QSqlQuery> EngineDataSet::runStatement(EngineDatabase *database,
     return query;
 }
 
+void EngineDataSet::keepFields(const QSqlQuery &query, EngineDriverType driver)
+{
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        m_fieldNames.append(record.fieldName(i));
+    readFieldKinds(query, driver);
+}
+
 void EngineDataSet::openStatement(const QString &sql)
 {
     close();
     EngineDatabase *database = connectedDatabase();
-    std::unique_ptr<QSqlQuery> query = runStatement(database, sql);
+    std::unique_ptr<QSqlQuery> query = runStatement(database, sql, false);
     m_active = true;
     m_exhausted = !query->isSelect();
     if (query->isSelect()) {
-        const QSqlRecord record = query->record();
-        for (int i = 0; i < record.count(); ++i)
-            m_fieldNames.append(record.fieldName(i));
-        readFieldKinds(*query, database->driverType());
+        keepFields(*query, database->driverType());
         m_query = std::move(query);
     }
     watch(database);
@@ -187,42 +368,36 @@ void EngineDataSet::openStatement(const QString &sql)
         inferSqliteFieldKinds(*m_query, m_rows.front());
 }
 
-void EngineDataSet::openPagedStatement(const QString &sql, const QString &countSql)
+void EngineDataSet::openPagedStatement(const QString &sql)
 {
     close();
     EngineDatabase *database = connectedDatabase();
-    std::unique_ptr<QSqlQuery> query
-        = runStatement(database, sql + QStringLiteral(" LIMIT %1 OFFSET 0").arg(FetchChunk));
-    const QSqlRecord record = query->record();
-    for (int i = 0; i < record.count(); ++i)
-        m_fieldNames.append(record.fieldName(i));
-    readFieldKinds(*query, database->driverType());
+    std::unique_ptr<QSqlQuery> query = runStatement(database, sql, true);
     std::vector<QVariantList> first;
-    while (query->next()) {
-        QVariantList row;
-        row.reserve(record.count());
-        for (int column = 0; column < record.count(); ++column)
-            row.append(query->value(column));
-        first.push_back(std::move(row));
+    if (query->isSelect()) {
+        keepFields(*query, database->driverType());
+        first.reserve(FetchChunk);
+        while (int(first.size()) < FetchChunk && query->next())
+            first.push_back(copyRow(*query, fieldCount()));
+        if (query->lastError().isValid()) {
+            const QString error
+                = engineErrorText(query->lastError(), engineStatusText(EngineStatus::FetchFailed));
+            m_fieldNames.clear();
+            m_fieldKinds.clear();
+            raiseEngineError(EngineStatus::FetchFailed, error);
+        }
+        if (database->driverType() == EngineDriverType::SQLite && !first.empty())
+            inferSqliteFieldKinds(*query, first.front());
     }
-    if (query->lastError().isValid()) {
-        const QString error
-            = engineErrorText(query->lastError(), engineStatusText(EngineStatus::FetchFailed));
-        m_fieldNames.clear();
-        m_fieldKinds.clear();
-        raiseEngineError(EngineStatus::FetchFailed, error);
-    }
-    if (database->driverType() == EngineDriverType::SQLite && !first.empty())
-        inferSqliteFieldKinds(*query, first.front());
-    // Done with the page: SQLite keeps a read lock while a statement is not reset.
-    query->finish();
-
     m_active = true;
-    // A first page that is not full holds every row; else they are counted when asked.
-    m_exhausted = int(first.size()) < FetchChunk;
     m_paged = true;
-    m_pagedSql = sql;
-    m_pagedCountSql = countSql;
+    // A first page that is not full holds every row; else the rest is read when asked.
+    m_exhausted = int(first.size()) < FetchChunk;
+    if (m_exhausted)
+        // Done with the statement: SQLite keeps a read lock while a statement is not reset.
+        query->finish();
+    else
+        m_query = std::move(query);
     m_pagedRowCount = int(first.size());
     m_pages.emplace(0, std::move(first));
     m_pageUse = {0};
@@ -241,24 +416,76 @@ void EngineDataSet::inferSqliteFieldKinds(const QSqlQuery &query, const QVariant
     }
 }
 
-int EngineDataSet::countPagedRows()
+int EngineDataSet::readRest()
 {
     m_exhausted = true;
-    if (!m_openOn || !m_openOn->isConnected())
-        return 0;
-    QSqlQuery query(m_openOn->connection());
-    query.setForwardOnly(true);
-    if (!query.exec(m_pagedCountSql) || !query.next()) {
-        m_fetchError
-            = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
+    const int first = m_pagedRowCount;
+    m_spill = std::make_unique<QTemporaryFile>();
+    // Pages go to the file whole: a write of each value through the device costs more
+    // than reading it.
+    if (!m_spill->open()) {
+        failReadingRest(m_spill->errorString());
         return 0;
     }
-    const int first = m_pagedRowCount;
-    m_pagedRowCount
-        = int(qBound(qlonglong(first), query.value(0).toLongLong(), qlonglong(INT_MAX)));
+    QByteArray buffer;
+    bool written = true;
+    const auto writePage = [&](const std::vector<QVariantList> &rows) {
+        buffer.clear();
+        appendRaw(buffer, qint32(rows.size()));
+        for (const QVariantList &row : rows) {
+            for (const QVariant &value : row)
+                appendValue(buffer, value);
+        }
+        m_spillOffsets.push_back(m_spill->pos());
+        written = written && m_spill->write(buffer) == buffer.size();
+    };
+    writePage(m_pages.at(0));
+    std::vector<QVariantList> rows;
+    rows.reserve(FetchChunk);
+    int count = m_pagedRowCount;
+    bool failed = false;
+    while (m_query->next()) {
+        rows.push_back(copyRow(*m_query, fieldCount()));
+        if (int(rows.size()) == FetchChunk) {
+            writePage(rows);
+            count += FetchChunk;
+            rows.clear();
+        }
+    }
+    if (m_query->lastError().isValid()) {
+        failed = true;
+        m_fetchError
+            = engineErrorText(m_query->lastError(), engineStatusText(EngineStatus::FetchFailed));
+    }
+    if (!rows.empty()) {
+        writePage(rows);
+        count += int(rows.size());
+    }
+    // Done with the statement: SQLite keeps its read lock until it is reset.
+    m_query->finish();
+    m_query.reset();
+    if (!written || !m_spill->flush()) {
+        failReadingRest(m_spill->errorString());
+        return 0;
+    }
+    m_pagedRowCount = count;
     if (m_pagedRowCount > first)
         emit rowsFetched(first, m_pagedRowCount - 1);
+    if (failed)
+        emit pageFailed(m_fetchError);
     return m_pagedRowCount - first;
+}
+
+void EngineDataSet::failReadingRest(const QString &error)
+{
+    // The first page stays, and is all there is.
+    m_fetchError = error.isEmpty() ? engineStatusText(EngineStatus::FetchFailed) : error;
+    if (m_query) {
+        m_query->finish();
+        m_query.reset();
+    }
+    m_spill.reset();
+    m_spillOffsets.clear();
 }
 
 int EngineDataSet::heldRowCount() const
@@ -277,60 +504,79 @@ const QVariantList *EngineDataSet::row(int index) const
         return index >= 0 && index < int(m_rows.size()) ? &m_rows[std::size_t(index)] : nullptr;
     if (index < 0 || index >= m_pagedRowCount)
         return nullptr;
-    const std::vector<QVariantList> &rows = page(index / FetchChunk);
+    const std::vector<QVariantList> *rows = page(index / FetchChunk);
     const int inPage = index % FetchChunk;
-    // The table may have lost rows since it was counted.
-    return inPage < int(rows.size()) ? &rows[std::size_t(inPage)] : nullptr;
+    return rows && inPage < int(rows->size()) ? &(*rows)[std::size_t(inPage)] : nullptr;
 }
 
-const std::vector<QVariantList> &EngineDataSet::page(int index) const
+const std::vector<QVariantList> *EngineDataSet::page(int index) const
 {
-    if (m_pageUse.empty() || m_pageUse.back() != index) {
-        auto used = std::find(m_pageUse.begin(), m_pageUse.end(), index);
-        if (used != m_pageUse.end()) {
-            m_pageUse.erase(used);
-        } else {
-            // A page that failed is kept empty too: a grid asks for its rows on every paint,
-            // and the failing statement would run each time.
-            m_pages[index] = readPage(index);
-            if (int(m_pageUse.size()) >= CachedPages) {
-                m_pages.erase(m_pageUse.front());
-                m_pageUse.erase(m_pageUse.begin());
-            }
+    if (!m_pageUse.empty() && m_pageUse.back() == index)
+        return &m_pages[index];
+    auto used = std::find(m_pageUse.begin(), m_pageUse.end(), index);
+    if (used != m_pageUse.end()) {
+        m_pageUse.erase(used);
+    } else {
+        // A grid asks for a page's rows on every paint: a page that failed waits for the
+        // user to try again rather than failing, and being told, on each one.
+        if (m_failedPages.count(index))
+            return nullptr;
+        std::vector<QVariantList> rows;
+        if (!readSpilledPage(index, rows)) {
+            m_failedPages.insert(index);
+            emit const_cast<EngineDataSet *>(this)->pageFailed(m_fetchError);
+            return nullptr;
         }
-        m_pageUse.push_back(index);
+        // The least recently used page goes, never the one just used.
+        if (int(m_pageUse.size()) >= CachedPages) {
+            m_pages.erase(m_pageUse.front());
+            m_pageUse.erase(m_pageUse.begin());
+        }
+        m_pages[index] = std::move(rows);
     }
-    return m_pages[index];
+    m_pageUse.push_back(index);
+    return &m_pages[index];
 }
 
-std::vector<QVariantList> EngineDataSet::readPage(int index) const
+bool EngineDataSet::readSpilledPage(int index, std::vector<QVariantList> &rows) const
 {
-    std::vector<QVariantList> rows;
-    if (!m_openOn || !m_openOn->isConnected())
-        return rows;
-    QSqlQuery query(m_openOn->connection());
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    const qlonglong offset = qlonglong(index) * FetchChunk;
-    if (!query.exec(m_pagedSql
-                    + QStringLiteral(" LIMIT %1 OFFSET %2").arg(FetchChunk).arg(offset))) {
-        m_fetchError
-            = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
-        return rows;
+    if (!m_spill || index < 0 || index >= int(m_spillOffsets.size())
+        || !m_spill->seek(m_spillOffsets[std::size_t(index)])) {
+        m_fetchError = QStringLiteral("The rows of the result could not be read back: %1")
+                           .arg(m_spill ? m_spill->errorString() : QStringLiteral("no file"));
+        return false;
     }
-    const int columns = fieldCount();
-    rows.reserve(FetchChunk);
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int column = 0; column < columns; ++column)
-            row.append(query.value(column));
-        rows.push_back(std::move(row));
+    ++m_pageReads;
+    const qint64 end = index + 1 < int(m_spillOffsets.size())
+        ? m_spillOffsets[std::size_t(index) + 1]
+        : m_spill->size();
+    const QByteArray bytes = m_spill->read(end - m_spillOffsets[std::size_t(index)]);
+    SpillReader in(bytes);
+    qint32 count = 0;
+    bool read = in.raw(count) && count >= 0 && count <= FetchChunk;
+    rows.resize(read ? std::size_t(count) : 0);
+    for (QVariantList &row : rows) {
+        row.resize(fieldCount());
+        for (QVariant &value : row)
+            read = read && in.value(value);
     }
-    if (query.lastError().isValid())
-        m_fetchError
-            = engineErrorText(query.lastError(), engineStatusText(EngineStatus::FetchFailed));
-    return rows;
+    if (!read) {
+        rows.clear();
+        m_fetchError = QStringLiteral("The rows of the result could not be read back: %1")
+                           .arg(m_spill->errorString());
+        return false;
+    }
+    return true;
+}
+
+bool EngineDataSet::isRowUnreadable(int row) const
+{
+    return m_paged && row >= 0 && row < m_pagedRowCount && m_failedPages.count(row / FetchChunk);
+}
+
+void EngineDataSet::retryFailedPages()
+{
+    m_failedPages.clear();
 }
 
 void EngineDataSet::readFieldKinds(const QSqlQuery &query, EngineDriverType driver)
@@ -371,7 +617,7 @@ int EngineDataSet::executeStatement(const QString &sql)
     // Nothing to keep from it, so SQLite's own interface does at a fraction of Qt's cost.
     if (database->engineConnection()->hasNativeInterface())
         return database->engineConnection()->executeNative(sql);
-    const std::unique_ptr<QSqlQuery> query = runStatement(database, sql);
+    const std::unique_ptr<QSqlQuery> query = runStatement(database, sql, false);
     return query->numRowsAffected();
 }
 
@@ -380,7 +626,7 @@ int EngineDataSet::fetchMore(int count)
     if (!canFetchMore() || count <= 0)
         return 0;
     if (m_paged)
-        return countPagedRows();
+        return readRest();
     const int first = int(m_rows.size());
     const int columns = int(m_fieldNames.size());
     while (int(m_rows.size()) - first < count) {
@@ -393,11 +639,7 @@ int EngineDataSet::fetchMore(int count)
             m_query->finish();
             break;
         }
-        QVariantList row;
-        row.reserve(columns);
-        for (int column = 0; column < columns; ++column)
-            row.append(m_query->value(column));
-        m_rows.push_back(std::move(row));
+        m_rows.push_back(copyRow(*m_query, columns));
     }
     const int fetched = int(m_rows.size()) - first;
     if (fetched > 0)
@@ -459,6 +701,8 @@ void EngineDataSet::next()
 
 void EngineDataSet::moveTo(int row)
 {
+    // The user moved: a page that could not be read is tried again.
+    retryFailedPages();
     row = qMax(row, 0);
     while (row >= fetchedRowCount() && canFetchMore()) {
         if (fetchMore(FetchChunk) == 0)

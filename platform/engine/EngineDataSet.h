@@ -12,9 +12,11 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QSqlQuery;
+class QTemporaryFile;
 
 // One field of the current row.
 class EngineField
@@ -40,11 +42,14 @@ QString engineValueText(const QVariant &value);
 // What the query and the table components share: the database they run on, found by its
 // database and session names unless set directly, and an open result set whose rows are
 // fetched from the database as they are needed, by the cursor (first, next, eof) and by a
-// grid alike. A result read as a stream (a query's) keeps the rows once fetched, so both
-// can move freely over them. A result read by pages (a table's) knows its row count from
-// the open and holds only the few pages of rows last used, so any row of a big table is
-// reached at once and memory does not grow with the table. Closing the database closes
-// its data sets.
+// grid alike. A result read as a stream (a plain query's) keeps the rows once fetched, so
+// both can move freely over them. A result read by pages (a table's, a grid's selection)
+// comes from one execution of its statement: its first page at the open, the rest on the
+// first fetchMore, which a grid asks for once it has shown the first page, kept in a
+// temporary file of the data set's own; only the few pages last used are held in memory,
+// so any row of a big result is reached at once and memory does not grow with the result.
+// Every row is then the statement's one reading, whatever others do to the tables after.
+// Closing the database closes its data sets.
 class EngineDataSet : public QObject
 {
     Q_OBJECT
@@ -88,7 +93,7 @@ public:
     void moveTo(int row);
 
     // The rows fetched so far, for a grid that asks for more as it scrolls; for a result
-    // read by pages, every row once they are counted.
+    // read by pages, every row once the rest has been read.
     int fetchedRowCount() const { return m_paged ? m_pagedRowCount : int(m_rows.size()); }
     bool canFetchMore() const { return m_active && !m_exhausted; }
     // Fetches up to count more rows; the number fetched. A failure ends the rows and leaves
@@ -103,6 +108,13 @@ public:
     bool isPaged() const { return m_paged; }
     // The rows held in memory now.
     int heldRowCount() const;
+    // Of a result read by pages: whether the row's page could not be read back, and why.
+    // A failed page is not read again until retryFailedPages (a grid calls it when the user
+    // moves to another row); each failure is told once by pageFailed.
+    bool isRowUnreadable(int row) const;
+    // How many pages have been read back from the file so far.
+    int pageReads() const { return m_pageReads; }
+    void retryFailedPages();
 
 signals:
     void opened();
@@ -110,37 +122,41 @@ signals:
     void rowsFetched(int first, int last);
     // The cursor stands on another row.
     void currentRowChanged(int row);
+    // A page of a result read by pages could not be read back: the reason.
+    void pageFailed(const QString &message);
 
 protected:
     // Runs the statement on the database and keeps its result set, when it gives one: a
     // statement without one leaves the data set open with no fields and no rows.
     void openStatement(const QString &sql);
-    // Opens a plain SELECT (no LIMIT, OFFSET or trailing semicolon of its own) to be read by
-    // pages: its first page now; its row count (countSql) on the first fetchMore, which a
-    // grid asks for once it has shown the first page; every other page when a row of it is
-    // asked for. Nothing stays open on the connection between pages, so the statements and
-    // transactions of others on it are not disturbed.
-    void openPagedStatement(const QString &sql, const QString &countSql);
+    // Runs a statement once to be read by pages (see the class): its first page now, the
+    // rest when fetchMore asks or when anything else is to run on the connection, since a
+    // streamed result must be read to its end first. What the statement gives with no
+    // result set leaves the data set open with no fields and no rows, as openStatement.
+    void openPagedStatement(const QString &sql);
     // Runs the statement; a result set it may give is discarded. The rows it changed.
     int executeStatement(const QString &sql);
 
 private:
     EngineDatabase *connectedDatabase() const;
-    std::unique_ptr<QSqlQuery> runStatement(EngineDatabase *database, const QString &sql);
+    std::unique_ptr<QSqlQuery> runStatement(EngineDatabase *database, const QString &sql,
+                                            bool stream);
+    void keepFields(const QSqlQuery &query, EngineDriverType driver);
     void watch(EngineDatabase *database);
     void setPosition(int row);
     void readFieldKinds(const QSqlQuery &query, EngineDriverType driver);
     void inferSqliteFieldKinds(const QSqlQuery &query, const QVariantList &firstRow);
     const QVariantList *row(int index) const;
-    const std::vector<QVariantList> &page(int index) const;
-    std::vector<QVariantList> readPage(int index) const;
-    int countPagedRows();
+    const std::vector<QVariantList> *page(int index) const;
+    bool readSpilledPage(int index, std::vector<QVariantList> &rows) const;
+    int readRest();
+    void failReadingRest(const QString &error);
 
     QString m_databaseName;
     QString m_sessionName;
     QPointer<EngineDatabase> m_database;
     QPointer<EngineDatabase> m_openOn;
-    QMetaObject::Connection m_closingConnection;
+    QList<QMetaObject::Connection> m_watchConnections;
 
     std::unique_ptr<QSqlQuery> m_query;
     QStringList m_fieldNames;
@@ -153,10 +169,14 @@ private:
     mutable QString m_fetchError;
 
     bool m_paged = false;
-    QString m_pagedSql;
-    QString m_pagedCountSql;
     int m_pagedRowCount = 0;
     // Pages by number, and their numbers from the least to the most recently used.
     mutable std::map<int, std::vector<QVariantList>> m_pages;
     mutable std::vector<int> m_pageUse;
+    // Every page of a result read by pages, once its rest is read: the file and where in
+    // it each page starts.
+    std::unique_ptr<QTemporaryFile> m_spill;
+    std::vector<qint64> m_spillOffsets;
+    mutable std::set<int> m_failedPages;
+    mutable int m_pageReads = 0;
 };

@@ -125,6 +125,28 @@ bool EngineDatabase::isConnected() const
     return m_connection != nullptr;
 }
 
+bool EngineDatabase::checkConnection()
+{
+    if (!m_connection)
+        return false;
+    if (m_connection->driverType() != EngineDriverType::PostgreSQL)
+        return true;
+    settleOpenResults();
+    QSqlQuery probe(m_connection->database());
+    if (probe.exec(QStringLiteral("SELECT 1")))
+        return true;
+    // A server that answers, if only to refuse (a failed transaction), is still there;
+    // libpq's own failures carry no SQLSTATE, those of a shut-down server class 08 or 57P.
+    const QString state = probe.lastError().nativeErrorCode();
+    if (!state.isEmpty() && !state.startsWith(QLatin1String("08"))
+        && !state.startsWith(QLatin1String("57P")))
+        return true;
+    // Nothing of a lost connection can be committed; its transaction ended with it.
+    m_inTransaction = false;
+    closeConnection();
+    return false;
+}
+
 void EngineDatabase::requireConnected() const
 {
     if (!m_connection)
@@ -132,9 +154,15 @@ void EngineDatabase::requireConnected() const
                          QStringLiteral("Database %1 is not connected").arg(m_databaseName));
 }
 
+void EngineDatabase::settleOpenResults() const
+{
+    emit const_cast<EngineDatabase *>(this)->settling();
+}
+
 void EngineDatabase::startTransaction()
 {
     requireConnected();
+    settleOpenResults();
     if (m_inTransaction)
         raiseEngineError(EngineStatus::TransactionActive,
                          engineStatusText(EngineStatus::TransactionActive));
@@ -149,6 +177,7 @@ void EngineDatabase::startTransaction()
 void EngineDatabase::commit()
 {
     requireConnected();
+    settleOpenResults();
     if (!m_inTransaction)
         raiseEngineError(EngineStatus::NoTransaction,
                          engineStatusText(EngineStatus::NoTransaction));
@@ -169,6 +198,7 @@ void EngineDatabase::commit()
 void EngineDatabase::rollback()
 {
     requireConnected();
+    settleOpenResults();
     if (!m_inTransaction)
         raiseEngineError(EngineStatus::NoTransaction,
                          engineStatusText(EngineStatus::NoTransaction));
@@ -202,12 +232,14 @@ QString EngineDatabase::driverTypeName() const
 QSqlDatabase EngineDatabase::connection() const
 {
     requireConnected();
+    settleOpenResults();
     return m_connection->database();
 }
 
 QStringList EngineDatabase::tableNames(const QString &pattern, bool systemTables) const
 {
     requireConnected();
+    settleOpenResults();
     QStringList names;
     for (const EngineTableInfo &table : EngineCatalog::tables(*m_connection, systemTables)) {
         if (EngineCatalog::matchesPattern(table.name, pattern))

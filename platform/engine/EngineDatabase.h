@@ -49,6 +49,10 @@ public:
     void close();
     void setConnected(bool connected);
     bool isConnected() const;
+    // After a failure on a PostgreSQL connection: asks the server whether the connection
+    // still stands, and closes it when it does not, so that it no longer reads as
+    // connected. False when it was lost.
+    bool checkConnection();
 
     void startTransaction();
     // Raises EDBEngineError when the commit fails; the transaction has ended then, rolled
@@ -75,9 +79,16 @@ public:
     static EngineDatabase *find(const QString &sessionName, const QString &databaseName);
     static QList<EngineDatabase *> inSession(const QString &sessionName);
 
+    // Ends the reading of results still streaming from the connection before something
+    // else runs on it: a driver loses the rest of a streamed result, and SQLite keeps
+    // the tables it reads locked meanwhile. Every statement runner calls it.
+    void settleOpenResults() const;
+
 signals:
     // Emitted before the connection goes, so that data sets on it close first.
     void closing();
+    // Emitted by settleOpenResults.
+    void settling();
 
 private:
     void requireConnected() const;

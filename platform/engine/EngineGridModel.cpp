@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "EngineDataSet.h"
+#include "EngineDatabase.h"
 #include "EngineStatus.h"
 #include "Exception.h"
 
@@ -24,6 +25,11 @@ bool isNumber(const QVariant &value)
     }
 }
 
+bool isNumberKind(EngineFieldKind kind)
+{
+    return kind == EngineFieldKind::Integer || kind == EngineFieldKind::Decimal;
+}
+
 } // namespace
 
 EngineGridModel::EngineGridModel(QObject *parent)
@@ -42,6 +48,9 @@ void EngineGridModel::setDataSet(EngineDataSet *dataSet)
             connect(dataSet, &EngineDataSet::closed, this, &EngineGridModel::reset),
             connect(dataSet, &QObject::destroyed, this, &EngineGridModel::reset),
             connect(dataSet, &EngineDataSet::rowsFetched, this, &EngineGridModel::rowsArrived),
+            // Told while the view paints: the report waits for the paint to end.
+            connect(dataSet, &EngineDataSet::pageFailed, this, &EngineGridModel::reportFailure,
+                    Qt::QueuedConnection),
         };
     }
     reset();
@@ -54,13 +63,22 @@ void EngineGridModel::reset()
     m_rows = active ? m_dataSet->fetchedRowCount() : 0;
     m_columns = active ? m_dataSet->fieldCount() : 0;
     endResetModel();
-    // A table read by pages shows its first page at once and counts its rows right after,
+    // A result read by pages shows its first page at once and reads the rest right after,
     // so that the scroll bar and Ctrl+End reach its last row.
     if (active && m_dataSet->isPaged() && m_dataSet->canFetchMore())
         QTimer::singleShot(0, this, [this, dataSet = m_dataSet] {
-            if (dataSet && dataSet == m_dataSet && dataSet->isPaged() && dataSet->canFetchMore())
-                dataSet->fetchMore(EngineDataSet::FetchChunk);
+            if (dataSet && dataSet == m_dataSet && dataSet->isPaged())
+                fetchMore(QModelIndex());
         });
+}
+
+void EngineGridModel::reportFailure(const QString &message)
+{
+    if (Application *app = Application::instance())
+        app->HandleException(EDBEngineError(EngineStatus::FetchFailed, message));
+    // A failure of the connection itself is seen by everything that shows its state.
+    if (m_dataSet && m_dataSet->database())
+        m_dataSet->database()->checkConnection();
 }
 
 void EngineGridModel::rowsArrived(int first, int last)
@@ -91,11 +109,17 @@ QVariant EngineGridModel::data(const QModelIndex &index, int role) const
     const QVariant value = m_dataSet->value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
+        if (m_dataSet->isRowUnreadable(index.row()))
+            return QStringLiteral("(row not read)");
         if (value.typeId() == QMetaType::QByteArray)
             return QStringLiteral("(BLOB)");
         return engineValueText(value);
     case Qt::TextAlignmentRole:
-        return isNumber(value) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        // Every number aligns right, whether the driver hands it over as a number or, as
+        // with a decimal kept to its last digit, as text.
+        return isNumberKind(m_dataSet->fieldKind(index.column())) || isNumber(value)
+            ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+            : QVariant();
     default:
         return QVariant();
     }
@@ -130,9 +154,6 @@ void EngineGridModel::fetchMore(const QModelIndex &parent)
     // The view that asks for the rows cannot carry an exception, and no command is running
     // to report it: the failure goes where any failure outside a command goes. It ended the
     // rows, so it is reported once.
-    if (!m_dataSet->fetchError().isEmpty()) {
-        if (Application *app = Application::instance())
-            app->HandleException(
-                EDBEngineError(EngineStatus::FetchFailed, m_dataSet->fetchError()));
-    }
+    if (!m_dataSet->fetchError().isEmpty())
+        reportFailure(m_dataSet->fetchError());
 }

@@ -26,12 +26,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     // A row that fails to arrive ends the rows and goes to the application's exception
-    // handler (Application::HandleException).
+    // handler (Application::HandleException), once; so does a page of a result read by
+    // pages that cannot be read back, whose rows then say so until the user moves to
+    // another row. A connection found lost there is closed.
     void fetchMore(const QModelIndex &parent) override;
 
 private:
     void reset();
     void rowsArrived(int first, int last);
+    void reportFailure(const QString &message);
 
     QPointer<EngineDataSet> m_dataSet;
     QList<QMetaObject::Connection> m_connections;

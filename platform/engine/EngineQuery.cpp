@@ -18,7 +18,10 @@ QString EngineQuery::sqlText() const
 
 void EngineQuery::open()
 {
-    openStatement(sqlText());
+    if (m_readsByPages)
+        openPagedStatement(sqlText());
+    else
+        openStatement(sqlText());
 }
 
 void EngineQuery::execSQL()

@@ -20,6 +20,10 @@ public:
     // statement that gives none leaves the query open with no fields and no rows. Raises
     // EDBEngineError with the database's message.
     void open();
+    // Whether open reads the result by pages from one execution (EngineDataSet), as the
+    // grid's selection is read; else as a stream that keeps its rows. Off by default.
+    bool readsByPages() const { return m_readsByPages; }
+    void setReadsByPages(bool byPages) { m_readsByPages = byPages; }
     // Runs the statement without a result set.
     void execSQL();
     // The rows the last execSQL changed, -1 when the driver cannot tell.
@@ -28,4 +32,5 @@ public:
 private:
     QStringList m_sql;
     int m_rowsAffected = -1;
+    bool m_readsByPages = false;
 };

@@ -1,6 +1,7 @@
 #include "EngineTable.h"
 
 #include "EngineCatalog.h"
+#include "EngineConnection.h"
 #include "EngineDatabase.h"
 #include "EngineStatus.h"
 
@@ -21,9 +22,19 @@ void EngineTable::open()
     if (!found || !found->isConnected())
         raiseEngineError(EngineStatus::NotConnected,
                          QStringLiteral("Database %1 is not connected").arg(databaseName()));
+    found->settleOpenResults();
     // The name is quoted, never pasted: it names a table, it does not add SQL. Read by
-    // pages, a table of any size shows its first rows at once, and its last ones too.
-    const QString name = EngineCatalog::quotedTableName(*found->engineConnection(), m_tableName);
-    openPagedStatement(QStringLiteral("SELECT * FROM ") + name,
-                       QStringLiteral("SELECT COUNT(*) FROM ") + name);
+    // pages, a table of any size shows its first rows at once, and its last ones too. A
+    // table with a primary key is browsed in the key's order; any other in the order of
+    // its one reading.
+    const EngineConnection &connection = *found->engineConnection();
+    QString sql = QStringLiteral("SELECT * FROM ")
+        + EngineCatalog::quotedTableName(connection, m_tableName);
+    QStringList key = EngineCatalog::primaryKey(connection, m_tableName);
+    if (!key.isEmpty()) {
+        for (QString &column : key)
+            column = quoteIdentifier(column);
+        sql += QStringLiteral(" ORDER BY ") + key.join(QStringLiteral(", "));
+    }
+    openPagedStatement(sql);
 }

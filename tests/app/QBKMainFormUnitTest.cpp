@@ -531,6 +531,25 @@ TEST_P(ConnectedWorkbenchTest, TheMacroSymbolsReadTheSelections)
     EXPECT_EQ(symbol("valuelist"), "'O''Brien',\r\n7");
 }
 
+// Each result's columns are as wide as what its first rows hold, a timestamp whole, within a
+// floor and a cap.
+TEST_P(ConnectedWorkbenchTest, TheGridsColumnsFitTheirFirstRows)
+{
+    connect();
+    const QString stamp = "2024-03-02 12:34:56.789";
+    const QString statement = "SELECT id, '" + stamp + "' AS placed, '" + QString(120, u'w')
+        + "' AS wide FROM customers";
+    bench->edit()->setPlainText(statement);
+    bench->edit()->Control().setSelection(0, int(statement.size()));
+    QTest::mouseClick(main->ExecSQLTextButton, Qt::LeftButton);
+    ASSERT_EQ(bench->status(), "Statement executed successfully");
+    QTableView *grid = main->DataViewGrid;
+    const QFontMetrics metrics = grid->fontMetrics();
+    EXPECT_GE(grid->columnWidth(0), 8 * metrics.averageCharWidth()) << "a floor for numbers";
+    EXPECT_GT(grid->columnWidth(1), metrics.horizontalAdvance(stamp)) << "the timestamp whole";
+    EXPECT_EQ(grid->columnWidth(2), 40 * metrics.averageCharWidth()) << "the cap";
+}
+
 TEST_P(ConnectedWorkbenchTest, ASelectionRunsAsOneStatementWithItsRowsInTheGrid)
 {
     connect();

@@ -201,6 +201,41 @@ TEST_P(DatabaseInterfaceTest, ExecuteStatementOpensSelectsAndRunsTheRestInATrans
     EXPECT_EQ(module->TheQuery->field(0).asString(), "Ann");
 }
 
+// The data view's result, a table or a selection, holds nothing that stops the next
+// statement, even one that drops the table shown; the next result shown ends it.
+TEST_P(DatabaseInterfaceTest, TheShownResultLeavesTheNextStatementFreeAndEndsWithTheNextAction)
+{
+    ASSERT_EQ(connect(), "");
+    db->execute({"CREATE TABLE numbers (n INTEGER)",
+                 "INSERT INTO numbers (n) WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                 "FROM c WHERE n < 5000) SELECT n FROM c"});
+    EngineGridModel grid;
+    module->ShowTable("numbers", &grid);
+    ASSERT_TRUE(module->TheTable->canFetchMore()) << "the rest not read yet";
+    EXPECT_TRUE(module->ExecuteStatement("ALTER TABLE numbers ADD COLUMN m INTEGER"))
+        << module->GetLastError().toStdString();
+    EXPECT_EQ(module->TheTable->value(4999, 0).toInt(), 5000);
+
+    ASSERT_TRUE(module->ExecuteStatement("SELECT n FROM numbers ORDER BY n DESC"));
+    grid.setDataSet(module->TheQuery);
+    EXPECT_TRUE(module->TheQuery->isPaged());
+    EXPECT_EQ(grid.rowCount(), EngineDataSet::FetchChunk) << "the first page at once";
+    module->TheQuery->fetchMore(1);
+    EXPECT_EQ(module->TheQuery->value(4999, 0).toInt(), 1);
+    module->ShowTable("numbers", &grid);
+    EXPECT_FALSE(module->TheQuery->isActive()) << "a table click ends the selection";
+    if (db->isPostgres()) {
+        // A selection the server cannot hand over row by row while it locks them.
+        ASSERT_TRUE(module->ExecuteStatement("SELECT n FROM numbers ORDER BY n FOR UPDATE"))
+            << module->GetLastError().toStdString();
+        module->TheQuery->fetchMore(1);
+        EXPECT_EQ(module->TheQuery->fetchedRowCount(), 5000);
+    }
+    module->Disconnect();
+    EXPECT_FALSE(module->TheTable->isActive());
+    EXPECT_FALSE(module->TheQuery->isActive());
+}
+
 TEST_P(DatabaseInterfaceTest, AFailingStatementLeavesItsMessageAndNothingOpen)
 {
     ASSERT_EQ(connect(), "");
@@ -322,6 +357,21 @@ INSTANTIATE_TEST_SUITE_P(Drivers, ConnectFailureTest, ::testing::Values(TestDriv
 class DatabaseInterfacePostgresTest : public DatabaseInterfaceTest
 {
 };
+
+// A statement that fails because the server is gone leaves the connection closed.
+TEST_P(DatabaseInterfacePostgresTest, AStatementThatFindsTheServerGoneLeavesItDisconnected)
+{
+    ASSERT_EQ(connect(), "");
+    ASSERT_TRUE(module->ExecuteStatement("SELECT pg_backend_pid()"));
+    const int backend = module->TheQuery->field(0).value().toInt();
+    ASSERT_TRUE(module->ExecuteStatement("SELECT 1"));
+    EXPECT_FALSE(module->ExecuteStatement("SELECT * FROM nosuch"));
+    EXPECT_TRUE(module->IsConnected()) << "a statement's own failure leaves it connected";
+    db->execute({QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend)});
+    EXPECT_FALSE(module->ExecuteStatement("SELECT name FROM customers"));
+    EXPECT_FALSE(module->GetLastError().isEmpty());
+    EXPECT_FALSE(module->IsConnected());
+}
 
 TEST_P(DatabaseInterfacePostgresTest, ALoginGoesOnlyToTheDatabaseItWasGivenFor)
 {

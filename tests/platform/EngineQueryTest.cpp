@@ -23,17 +23,6 @@ protected:
         query.setDatabase(database.get());
     }
 
-    std::unique_ptr<EngineDatabase> connect(const QString &name)
-    {
-        auto connection = std::make_unique<EngineDatabase>();
-        connection->setDatabaseName(name);
-        connection->setAliasName(EngineTestDatabase::Alias);
-        connection->addParam("USER NAME=" + db->user());
-        connection->addParam("PASSWORD=" + db->password());
-        connection->open();
-        return connection;
-    }
-
     // Each row as its fields' texts, each followed by two blanks.
     QStringList rowTexts(EngineQuery &q)
     {

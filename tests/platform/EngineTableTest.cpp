@@ -158,7 +158,9 @@ TEST_P(EngineTableTest, AShownTableLeavesItsConnectionAndOthersFree)
     EXPECT_EQ(table.value(1500, 0).toInt(), 1501);
 }
 
-TEST_P(EngineTableTest, RowsThatWentShowNothing)
+// Every row shown comes from the one reading of the table: what others delete or drop
+// afterwards neither blanks nor shifts the rows already read.
+TEST_P(EngineTableTest, RowsOfTheOneReadingStayWhenTheTableChanges)
 {
     fillNumbers(*db, 1000);
     table.setTableName("numbers");
@@ -166,10 +168,11 @@ TEST_P(EngineTableTest, RowsThatWentShowNothing)
     table.fetchMore(1);
     db->execute({"DELETE FROM numbers WHERE n > 300"});
     EXPECT_EQ(table.value(299, 0).toInt(), 300);
-    EXPECT_EQ(table.value(500, 0), QVariant());
+    EXPECT_EQ(table.value(500, 0).toInt(), 501);
     db->execute({"DROP TABLE numbers"});
-    EXPECT_EQ(table.value(900, 0), QVariant());
-    EXPECT_FALSE(table.fetchError().isEmpty());
+    EXPECT_EQ(table.value(900, 0).toInt(), 901);
+    EXPECT_EQ(table.value(1000, 0), QVariant());
+    EXPECT_TRUE(table.fetchError().isEmpty()) << table.fetchError().toStdString();
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(EngineTableTest);
