@@ -58,11 +58,6 @@ TExecHistoryForm *ExecHistoryForm = nullptr;
 
 namespace {
 
-bool Setting(const char *name)
-{
-    return AppSettings->Get(QString::fromLatin1(name))->GetBool();
-}
-
 // Moves a tool window the least way that puts it wholly within the free area of the screen
 // that holds Owner, where the program's placement (beside the toolbar, following the main
 // window) would leave part of it off that screen. A window larger than the area keeps its
@@ -342,12 +337,12 @@ void TQBKMainForm::WireComponents()
     EditTabs->OnFileSave = EditTabs->OnFileOpen;
 
     connect(ObjectTabs, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        if (FMenus && FMenus->ObjectsPopup)
-            FMenus->ObjectsPopup->popup(ObjectTabs->mapToGlobal(at));
+        if (m_menus && m_menus->ObjectsPopup)
+            m_menus->ObjectsPopup->popup(ObjectTabs->mapToGlobal(at));
     });
     connect(DetailList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        if (FDetailPopup)
-            FDetailPopup->popup(DetailList->mapToGlobal(at));
+        if (m_detailPopup)
+            m_detailPopup->popup(DetailList->mapToGlobal(at));
     });
 }
 
@@ -430,12 +425,12 @@ void TQBKMainForm::FormCreate()
     step([this] { ShowDataGrid(); });
     step([this] {
         if (FMacroManager) {
-            FMacroManager->FCompletionOn = Setting("KeywordCompletion");
-            FMacroManager->FAbbreviationsOn = Setting("Abbreviations");
+            FMacroManager->FCompletionOn = SettingKeys::KeywordCompletion.read();
+            FMacroManager->FAbbreviationsOn = SettingKeys::Abbreviations.read();
         }
-        FAutoIndent = Setting("AutoIndent");
-        FTabSize = AppSettings->Get(QStringLiteral("TabSize"))->GetInt();
-        StatusBar->setBeepOnError(Setting("BeepOnError"));
+        FAutoIndent = SettingKeys::AutoIndent.read();
+        FTabSize = SettingKeys::TabSize.read();
+        StatusBar->setBeepOnError(SettingKeys::BeepOnError.read());
     });
     StatusBar->setDefaultMessage(QStringLiteral("Quillbrook Version 1.2"));
     // A failure stays in view until its delay is over; the default message follows it.
@@ -451,7 +446,7 @@ void TQBKMainForm::FormCreate()
 
 void TQBKMainForm::AttachMenus(TMenuForm *Menus)
 {
-    FMenus = Menus;
+    m_menus = Menus;
     if (!Menus)
         return;
     if (Menus->MainMenu)
@@ -477,8 +472,8 @@ void TQBKMainForm::WMQBKStartup()
         CompletionForm->move(at.x() + 265, at.y() - 10);
         KeepOnOwnersScreen(*this, *CompletionForm);
     }
-    if (FMenus) {
-        FFileHistory->Menu = FMenus->ReopenMenu;
+    if (m_menus) {
+        FFileHistory->Menu = m_menus->ReopenMenu;
         FFileHistory->OnOpen = [this](QAction *Sender) {
             RunCommand([this, Sender] { ReopenClick(Sender); });
         };
@@ -487,9 +482,9 @@ void TQBKMainForm::WMQBKStartup()
     EditTabs->SetTabSize(FTabSize);
     ProcessCommandLine();
     if (CompletionForm)
-        CompletionForm->setVisible(Setting("KeywordCompletionDisplay"));
+        CompletionForm->setVisible(SettingKeys::KeywordCompletionDisplay.read());
     if (ExecHistoryForm)
-        ExecHistoryForm->setVisible(Setting("ExecHistoryDisplay"));
+        ExecHistoryForm->setVisible(SettingKeys::ExecHistoryDisplay.read());
     ClickerPanel->setSplitterPosition(300);
     // Some platforms activate a tool window as it shows: the user goes on in this window,
     // and reports go to its status bar.
@@ -646,9 +641,9 @@ void TQBKMainForm::ExitApplication()
 
 void TQBKMainForm::FormDestroy()
 {
-    if (FDestroyed)
+    if (m_destroyed)
         return;
-    FDestroyed = true;
+    m_destroyed = true;
     if (Application *app = Application::instance())
         app->OnException = nullptr;
     ObjectMacroTextHook = nullptr;
@@ -664,7 +659,7 @@ bool TQBKMainForm::event(QEvent *Event)
         RunCommand([this] { WMQBKStartup(); });
         // Whether it ended early or not, the start-up is over: requests of later starts that
         // waited for it may now be served.
-        FStartupDone = true;
+        m_startupDone = true;
         if (OnStartupDone)
             OnStartupDone();
         return true;
@@ -688,7 +683,7 @@ void TQBKMainForm::showEvent(QShowEvent *Event)
 void TQBKMainForm::moveEvent(QMoveEvent *Event)
 {
     QWidget::moveEvent(Event);
-    if (FStartupDone)
+    if (m_startupDone)
         RunCommand([this] { WMMove(); });
 }
 
@@ -773,7 +768,7 @@ QzListBox *TQBKMainForm::ViewList()
 
 void TQBKMainForm::SetDetailPopup(QMenu *Popup)
 {
-    FDetailPopup = Popup;
+    m_detailPopup = Popup;
 }
 
 void TQBKMainForm::ShowDataGrid()
@@ -824,8 +819,8 @@ void TQBKMainForm::ShowObjectDetails()
         SetDetailPopup(nullptr);
     } else {
         FillFieldList(name, DetailList);
-        SetDetailPopup(FMenus ? FMenus->FieldListPopup : nullptr);
-        if (Setting("ShowDataView"))
+        SetDetailPopup(m_menus ? m_menus->FieldListPopup : nullptr);
+        if (SettingKeys::ShowDataView.read())
             ReportInfo(QStringLiteral("Viewing %s"), {name});
     }
     DetachMemoView();
@@ -847,7 +842,8 @@ void TQBKMainForm::ObjectMacroText(const QString &Name, QString &Value)
         if (!object.isEmpty())
             Value = ApplyObjectCase(object);
     } else if (is("fields")) {
-        BuildFieldList(DetailList, false, Setting("CRInSQLList"), QString(), QString(), Value);
+        BuildFieldList(DetailList, false, SettingKeys::CRInSQLList.read(), QString(), QString(),
+                       Value);
     } else if (is("setclause")) {
         Value = ApplyKeywordCase(QStringLiteral("SET "));
         BuildFieldList(DetailList, false, true, QString(), QStringLiteral(" = "), Value);
@@ -867,7 +863,7 @@ QString TQBKMainForm::FieldMacroText()
     if (field.isEmpty())
         return QString();
     QString text = ApplyObjectCase(field);
-    if (Setting("FullyQualifiedFieldNames")) {
+    if (SettingKeys::FullyQualifiedFieldNames.read()) {
         QString object;
         SelectedObjectName(object);
         text = ApplyObjectCase(object) + u'.' + text;
@@ -935,8 +931,8 @@ void TQBKMainForm::DisconnectButtonClick()
 {
     if (!DatabaseInterface->IsConnected())
         ReportError(QStringLiteral("Not connected to a database"));
-    if (FMenus)
-        FMenus->DisconnectMIClick(DisconnectButton);
+    if (m_menus)
+        m_menus->DisconnectMIClick(DisconnectButton);
 }
 
 // ---- Scripts ---------------------------------------------------------------------------
@@ -997,7 +993,7 @@ void TQBKMainForm::CloseAllScripts()
 void TQBKMainForm::InsertIntoScript(const QString &Text, bool AddComma)
 {
     if (QzTabbedEditorEdit *edit = EditTabs->ActiveEdit()) {
-        const bool breaks = Setting("CRInSQLList");
+        const bool breaks = SettingKeys::CRInSQLList.read();
         const QString separator = AddComma
             ? (breaks ? QStringLiteral(",\r\n") : QStringLiteral(", "))
             : (breaks ? QStringLiteral("\r\n") : QStringLiteral(" "));
@@ -1040,14 +1036,14 @@ void TQBKMainForm::PrintButtonClick()
 
 void TQBKMainForm::CommentOutButtonClick()
 {
-    if (FMenus)
-        FMenus->CommentOutMIClick(CommentOutButton);
+    if (m_menus)
+        m_menus->CommentOutMIClick(CommentOutButton);
 }
 
 void TQBKMainForm::ParensButtonClick()
 {
-    if (FMenus)
-        FMenus->ParenthesiseMIClick(ParensButton);
+    if (m_menus)
+        m_menus->ParenthesiseMIClick(ParensButton);
 }
 
 void TQBKMainForm::ExecSQLTextButtonClick()
@@ -1059,8 +1055,8 @@ void TQBKMainForm::ExecSQLTextButtonClick()
         ReportError(QStringLiteral("No text selected to execute"));
     // The command runs on the focused memo: the script the button belongs to.
     edit->setFocus();
-    if (FMenus)
-        FMenus->ExecTextMIClick(ExecSQLTextButton);
+    if (m_menus)
+        m_menus->ExecTextMIClick(ExecSQLTextButton);
 }
 
 void TQBKMainForm::ExecSQlScriptButtonClick()
@@ -1077,14 +1073,14 @@ void TQBKMainForm::ExecSQlScriptButtonClick()
 
 void TQBKMainForm::SQLHelpButtonClick()
 {
-    if (FMenus)
-        FMenus->SQL2Click(SQLHelpButton);
+    if (m_menus)
+        m_menus->SQL2Click(SQLHelpButton);
 }
 
 void TQBKMainForm::HelpButtonClick()
 {
-    if (FMenus)
-        FMenus->HelpContentsMIClick(HelpButton);
+    if (m_menus)
+        m_menus->HelpContentsMIClick(HelpButton);
 }
 
 void TQBKMainForm::ObjectTabsListDblClk()
@@ -1092,7 +1088,7 @@ void TQBKMainForm::ObjectTabsListDblClk()
     QString object;
     SelectedObjectName(object);
     if (!object.isEmpty())
-        InsertIntoScript(ApplyObjectCase(object), Setting("AddCommaToObject"));
+        InsertIntoScript(ApplyObjectCase(object), SettingKeys::AddCommaToObject.read());
     else
         UpdateConnectionState();
 }
@@ -1101,7 +1097,7 @@ void TQBKMainForm::ObjectTabsKeyPress(QChar &Key)
 {
     QzListBox *list = ObjectTabs->ActiveList();
     if (Key == QChar(13) && list && list->currentItem())
-        InsertIntoScript(list->currentItem()->text(), Setting("AddCommaToObject"));
+        InsertIntoScript(list->currentItem()->text(), SettingKeys::AddCommaToObject.read());
 }
 
 void TQBKMainForm::ObjectDblClick()
@@ -1110,18 +1106,18 @@ void TQBKMainForm::ObjectDblClick()
     if (!item)
         return;
     QString text = ApplyObjectCase(item->text());
-    if (Setting("FullyQualifiedFieldNames")) {
+    if (SettingKeys::FullyQualifiedFieldNames.read()) {
         QString object;
         SelectedObjectName(object);
         text = ApplyObjectCase(object) + u'.' + text;
     }
-    InsertIntoScript(text, Setting("AddCommaToDetail"));
+    InsertIntoScript(text, SettingKeys::AddCommaToDetail.read());
 }
 
 void TQBKMainForm::DetailListKeyPress(QChar &Key)
 {
     if (Key == QChar(13) && DetailList->currentItem())
-        InsertIntoScript(DetailList->currentItem()->text(), Setting("AddCommaToDetail"));
+        InsertIntoScript(DetailList->currentItem()->text(), SettingKeys::AddCommaToDetail.read());
 }
 
 bool TQBKMainForm::ActiveMacroTab(QString &Section, QString &Caption, QString &Key) const
@@ -1215,11 +1211,11 @@ void TQBKMainForm::EditorOptions()
     if (!EditorOptionsDialog())
         return;
     if (FMacroManager) {
-        FMacroManager->FCompletionOn = Setting("KeywordCompletion");
-        FMacroManager->FAbbreviationsOn = Setting("Abbreviations");
+        FMacroManager->FCompletionOn = SettingKeys::KeywordCompletion.read();
+        FMacroManager->FAbbreviationsOn = SettingKeys::Abbreviations.read();
     }
-    FAutoIndent = Setting("AutoIndent");
-    const int tabSize = AppSettings->Get(QStringLiteral("TabSize"))->GetInt();
+    FAutoIndent = SettingKeys::AutoIndent.read();
+    const int tabSize = SettingKeys::TabSize.read();
     if (tabSize != FTabSize) {
         FTabSize = tabSize;
         EditTabs->SetTabSize(FTabSize);

@@ -98,7 +98,7 @@ public:
     // Runs when the deferred start-up has finished, whether or not it failed midway: the
     // instance channel holds requests of later starts until then.
     std::function<void()> OnStartupDone;
-    bool StartupDone() const { return FStartupDone; }
+    bool StartupDone() const { return m_startupDone; }
 
     // ---- Connection, object browser, data view --------------------------------------------
     void UpdateConnectionState();
@@ -122,7 +122,7 @@ public:
     void ReefreshSQLButtonClick();
     void DisconnectButtonClick();
     // The pop-up menu the field list shows now; none while no table's fields are listed.
-    QMenu *DetailListPopup() const { return FDetailPopup; }
+    QMenu *DetailListPopup() const { return m_detailPopup; }
     // The memo view window bound to the grid's selected field when that is a memo field, else
     // to no field.
     void ShowGridMemoField();
@@ -245,10 +245,10 @@ private:
     std::unique_ptr<FileHistoryManager> FFileHistory;
     int FLastTop = 0;
     int FLastLeft = 0;
-    QPointer<TMenuForm> FMenus;
-    QPointer<QMenu> FDetailPopup;
-    bool FStartupDone = false;
-    bool FDestroyed = false;
+    QPointer<TMenuForm> m_menus;
+    QPointer<QMenu> m_detailPopup;
+    bool m_startupDone = false;
+    bool m_destroyed = false;
 };
 
 // The one main window, from its creation by the entry to the end of the program.

@@ -43,12 +43,12 @@ void setHandlers(void (*handler)(int))
 } // namespace
 
 RunningInstance::RunningInstance(TQBKMainForm &MainForm)
-    : FMainForm(&MainForm)
-    , FReceiver(QString::fromLatin1(MainWindowClassName), QString::fromLatin1(MainWindowTitle))
+    : m_mainForm(&MainForm)
+    , m_receiver(QString::fromLatin1(MainWindowClassName), QString::fromLatin1(MainWindowTitle))
 {
-    FReceiver.setHandler([this](const AppMessage &Request) {
-        if (FMainForm)
-            FMainForm->HandOffReceived(int(Request.message), Request.fileName);
+    m_receiver.setHandler([this](const AppMessage &Request) {
+        if (m_mainForm)
+            m_mainForm->HandOffReceived(int(Request.message), Request.fileName);
     });
     if (MainForm.StartupDone())
         StartupDone();
@@ -61,37 +61,37 @@ RunningInstance::RunningInstance(TQBKMainForm &MainForm)
         signalPipe[0] = signalPipe[1] = -1;
     if (signalPipe[0] >= 0) {
         ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
-        FSignalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-        connect(FSignalNotifier, &QSocketNotifier::activated, this,
+        m_signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+        connect(m_signalNotifier, &QSocketNotifier::activated, this,
                 &RunningInstance::TerminationRequested);
         setHandlers(onTerminationSignal);
     }
 
-    FProbe = qEnvironmentVariableIsSet("QBK_STARTUP_PROBE");
-    if (FProbe)
+    m_probe = qEnvironmentVariableIsSet("QBK_STARTUP_PROBE");
+    if (m_probe)
         MainForm.installEventFilter(this);
 }
 
 RunningInstance::~RunningInstance()
 {
-    if (FSignalNotifier)
+    if (m_signalNotifier)
         setHandlers(SIG_DFL);
-    if (FMainForm && FMainForm->OnStartupDone)
-        FMainForm->OnStartupDone = nullptr;
+    if (m_mainForm && m_mainForm->OnStartupDone)
+        m_mainForm->OnStartupDone = nullptr;
 }
 
 void RunningInstance::StartupDone()
 {
-    FReceiver.release();
-    if (FReceiver.isListening())
+    m_receiver.release();
+    if (m_receiver.isListening())
         return;
     // A program that runs on its own because its channel could not be made says so once its
     // window is up, after the messages of the start-up.
     const QString problem = InstanceChannelProblem();
     if (!problem.isEmpty())
         QTimer::singleShot(0, this, [this, problem] {
-            if (FMainForm && FMainForm->StatusBar)
-                FMainForm->StatusBar->ShowError(QStringLiteral("%s"), {problem});
+            if (m_mainForm && m_mainForm->StatusBar)
+                m_mainForm->StatusBar->ShowError(QStringLiteral("%s"), {problem});
         });
 }
 
@@ -100,14 +100,14 @@ void RunningInstance::TerminationRequested()
     char bytes[16];
     [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], bytes, sizeof bytes);
     // As the close box: the save questions of modified scripts, the Reopen list stored.
-    if (FMainForm)
-        FMainForm->close();
+    if (m_mainForm)
+        m_mainForm->close();
 }
 
 bool RunningInstance::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (FProbe && Watched == FMainForm && Event->type() == QEvent::Paint) {
-        FProbe = false;
+    if (m_probe && Watched == m_mainForm && Event->type() == QEvent::Paint) {
+        m_probe = false;
         // Once this paint is done, not when it starts.
         QTimer::singleShot(0, this, [] {
             std::printf("first paint\n");

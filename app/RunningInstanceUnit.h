@@ -29,7 +29,7 @@ public:
     ~RunningInstance() override;
 
     // False when the channel could not be made, or another instance holds it.
-    bool IsListening() const { return FReceiver.isListening(); }
+    bool IsListening() const { return m_receiver.isListening(); }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -38,8 +38,8 @@ private:
     void StartupDone();
     void TerminationRequested();
 
-    QPointer<TQBKMainForm> FMainForm;
-    AppWindowReceiver FReceiver;
-    QSocketNotifier *FSignalNotifier = nullptr;
-    bool FProbe = false;
+    QPointer<TQBKMainForm> m_mainForm;
+    AppWindowReceiver m_receiver;
+    QSocketNotifier *m_signalNotifier = nullptr;
+    bool m_probe = false;
 };

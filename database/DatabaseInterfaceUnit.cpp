@@ -105,7 +105,7 @@ auto TDatabaseInterface::OpeningHandleOn(const QString &Alias, Work work)
         QString &field;
         QString saved;
         ~Restore() { field = std::move(saved); }
-    } restore {FOpeningAlias, std::exchange(FOpeningAlias, Alias)};
+    } restore {m_openingAlias, std::exchange(m_openingAlias, Alias)};
     return work();
 }
 
@@ -326,6 +326,6 @@ bool SupplyLogin(QString &User, QString &Password)
     User.clear();
     Password.clear();
     if (DatabaseInterface)
-        DatabaseInterface->LoginFor(DatabaseInterface->FOpeningAlias, User, Password);
+        DatabaseInterface->LoginFor(DatabaseInterface->m_openingAlias, User, Password);
     return true;
 }

@@ -102,7 +102,7 @@ private:
     QString FPassword;
     QString FLastError;
     // The alias a metadata handle is being opened on, for SupplyLogin.
-    QString FOpeningAlias;
+    QString m_openingAlias;
 };
 
 // What an engine's message of a failed connect gives as its reason: its first line that is
