@@ -105,11 +105,18 @@ bool isComment(ScriptTextKind kind)
     return kind == ScriptTextKind::LineComment || kind == ScriptTextKind::BlockComment;
 }
 
+// What opens at Pos where the caller has found quoted text or a comment: a "$" there follows
+// no word of its own.
+ScriptOpening openingFoundAt(const QString &text, int pos)
+{
+    return openingAt(text, pos, pos - 1);
+}
+
 // Prints quoted text or a comment that opens at Pos to its close (or to the end of the text,
 // when it never closes) in one style, one printed line per line of it; the position after it.
 int printEnclosed(const QString &text, int pos, FontStyles style, QzLinePrinter &printer)
 {
-    const ScriptOpening opening = openingAt(text, pos);
+    const ScriptOpening opening = openingFoundAt(text, pos);
     const qsizetype start = pos - 1;
     qsizetype end
         = ScriptLexer::closingEnd(QStringView(text).utf16(), start + opening.length, text.size(),
@@ -372,7 +379,7 @@ void PrintString(const QString &Text, int &Pos, QzLinePrinter &Printer)
 {
     // Letter case counts in all quoted text, so none changes; a quoted name keeps the style
     // of names.
-    const bool name = openingAt(Text, Pos).kind == ScriptTextKind::QuotedName;
+    const bool name = openingFoundAt(Text, Pos).kind == ScriptTextKind::QuotedName;
     Pos = printEnclosed(Text, Pos, name ? NamePrintStyle : StringPrintStyle, Printer);
 }
 
