@@ -12,6 +12,35 @@ namespace {
 constexpr int KindBits = 3;
 constexpr int KindMask = (1 << KindBits) - 1;
 
+// Reads a document's lines one after another. An edit or a question usually needs a line or
+// two, each copied alone; once many are needed (a long script asked for the first time, a
+// comment opened above many lines), the rest are read from one copy of the whole text.
+class LineReader
+{
+public:
+    explicit LineReader(const QTextDocument *document)
+        : m_document(document)
+    { }
+
+    QStringView line(const QTextBlock &block)
+    {
+        constexpr int ManyLines = 256;
+        if (++m_read <= ManyLines) {
+            m_line = block.text();
+            return m_line;
+        }
+        if (m_text.isNull())
+            m_text = m_document->toRawText();
+        return QStringView(m_text).mid(block.position(), block.length() - 1);
+    }
+
+private:
+    const QTextDocument *m_document;
+    int m_read = 0;
+    QString m_line;
+    QString m_text;
+};
+
 } // namespace
 
 ScriptQuoting &ScriptQuoting::of(QTextDocument *document)
@@ -47,10 +76,13 @@ void ScriptQuoting::knowThrough(int blockNumber)
         return;
     QTextBlock block = m_document->findBlockByNumber(m_knownThrough + 1);
     ScriptTextState state = stateBefore(block);
-    for (; block.isValid() && block.blockNumber() <= blockNumber; block = block.next()) {
-        state = ScriptLexer::stateAfterLine(block.text(), state);
+    LineReader lines(m_document);
+    for (int number = m_knownThrough + 1; block.isValid() && number <= blockNumber;
+         block = block.next(), ++number) {
+        const QStringView line = lines.line(block);
+        state = ScriptLexer::stateAfterLine(line, state);
         block.setUserState(encode(state));
-        m_knownThrough = block.blockNumber();
+        m_knownThrough = number;
     }
 }
 
@@ -75,11 +107,12 @@ void ScriptQuoting::contentsChange(int position, int removed, int added)
         return;
     const int knownTail = knownBefore + delta;
     ScriptTextState state = stateBefore(first);
+    LineReader lines(m_document);
     int number = firstNumber;
     for (QTextBlock block = first; block.isValid() && number <= knownTail;
          block = block.next(), ++number) {
         const int was = block.userState();
-        state = ScriptLexer::stateAfterLine(block.text(), state);
+        state = ScriptLexer::stateAfterLine(lines.line(block), state);
         const int now = encode(state);
         block.setUserState(now);
         m_knownThrough = number;

@@ -101,6 +101,41 @@ TEST(ScriptQuotingTest, EditsAboveTheCaretChangeTheLinesBelow)
     }
 }
 
+// A long script is read in bulk the first time and after an edit that changes many lines; it
+// must come out as a short one does.
+TEST(ScriptQuotingTest, ALongScriptIsReadAsAShortOneIs)
+{
+    QString script;
+    for (int i = 0; i < 1000; ++i) {
+        if (i == 10)
+            script += QStringLiteral("CREATE FUNCTION f() AS $fn$\r\n");
+        else if (i == 900)
+            script += QStringLiteral("$fn$ LANGUAGE sql; -- done\r\n");
+        else
+            script += QStringLiteral("select %1, 'a', \"b\";\r\n").arg(i);
+    }
+    QzEdit edit;
+    EditControl &control = edit.Control();
+    control.setText(script);
+    const auto checkEveryLineStart = [&] {
+        const QString text = control.text();
+        for (qsizetype offset = 0; offset >= 0;) {
+            ASSERT_EQ(editorKindAt(edit, int(offset)),
+                      ScriptLexer::stateAfter(QStringView(text).left(offset), {}).kind)
+                << "at " << offset;
+            const qsizetype lineBreak = text.indexOf(u'\n', offset);
+            offset = lineBreak < 0 ? -1 : lineBreak + 1;
+        }
+    };
+    EXPECT_EQ(editorKindAt(edit, int(script.size())), ScriptTextKind::Code);
+    checkEveryLineStart();
+    // A comment opened on the first line runs over every line below it.
+    control.setSelection(0, 0);
+    control.replaceSelection(QStringLiteral("/*"));
+    EXPECT_EQ(editorKindAt(edit, control.textLength()), ScriptTextKind::BlockComment);
+    checkEveryLineStart();
+}
+
 // ---- Typing in quoted text and comments -------------------------------------------------
 
 namespace {
