@@ -283,7 +283,8 @@ void SQLKeywordLookup::KeyPress(EditControl &Edit, QChar Key)
     }
 
     // Quoted text and comments are the user's own words: no keyword is offered in them.
-    // Asked only once a keyword is found, since most keys find none.
+    // Asked where the prefix begins, before which the key changes nothing, and only once a
+    // keyword is found, since most keys find none.
     if (!FDictionary->Complete(prefix, FCandidate)
         || IsQuotedAt(Edit, caretAfter - int(prefix.size()))) {
         Reset();
