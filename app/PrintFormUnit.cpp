@@ -8,6 +8,7 @@
 #include "QzSettingsUnit.h"
 #include "QzUtilsUnit.h"
 #include "SQLKeywordUnit.h"
+#include "ScriptLexerUnit.h"
 
 #include <QLocale>
 
@@ -90,56 +91,50 @@ QStringList memoLines(const QString &text)
     return lines;
 }
 
-// The characters of an unquoted word as the script runner reads them; a "$" right after one
-// belongs to the word and opens no dollar quote.
-bool isScriptWordChar(QChar c)
+// What opens at the 1-based position Pos, as the script runner reads it; Boundary as
+// ScriptLexer::openingAt has it.
+ScriptOpening openingAt(const QString &text, int pos, qsizetype boundary = 0)
 {
-    return IsIdentChar(c) || c == u'$' || c.unicode() >= 0x80;
+    if (pos < 1 || pos > text.size())
+        return {};
+    return ScriptLexer::openingAt(QStringView(text).utf16(), pos - 1, text.size(), boundary);
 }
 
-// The delimiter ("$$", "$tag$") of a dollar-quoted body that opens at Pos, or empty text.
-QString dollarQuoteAt(const QString &text, int pos)
+bool isComment(ScriptTextKind kind)
 {
-    if (charAt(text, pos) != u'$' || isScriptWordChar(charAt(text, pos - 1)))
-        return QString();
-    int p = pos + 1;
-    if (IsIdentChar(charAt(text, p)) && !isAsciiDigit(charAt(text, p))) {
-        while (IsIdentChar(charAt(text, p)))
-            ++p;
-    }
-    return charAt(text, p) == u'$' ? text.mid(pos - 1, p - pos + 1) : QString();
+    return kind == ScriptTextKind::LineComment || kind == ScriptTextKind::BlockComment;
 }
 
-bool lineCommentStartsAt(const QString &text, int pos)
+// What opens at Pos where the caller has found quoted text or a comment: a "$" there follows
+// no word of its own.
+ScriptOpening openingFoundAt(const QString &text, int pos)
 {
-    return charAt(text, pos) == u'-' && charAt(text, pos + 1) == u'-';
+    return openingAt(text, pos, pos - 1);
 }
 
-// Prints a stretch that runs to a closing mark, one printed line per line of the script,
-// in one style: comments and quoted text.
-int printEnclosed(const QString &text, int pos, int contentFrom, const QString &close,
-                  FontStyles style, QzLinePrinter &printer)
+// Prints quoted text or a comment that opens at Pos to its close (or to the end of the text,
+// when it never closes) in one style, one printed line per line of it; the position after it.
+int printEnclosed(const QString &text, int pos, FontStyles style, QzLinePrinter &printer)
 {
-    QString acc = text.mid(pos - 1, contentFrom - pos);
-    int i = contentFrom;
-    while (i <= text.size()) {
-        if (QStringView(text).mid(i - 1, close.size()) == close) {
-            printer.Write(acc + close, style);
-            return i + int(close.size());
+    const ScriptOpening opening = openingFoundAt(text, pos);
+    const qsizetype start = pos - 1;
+    qsizetype end
+        = ScriptLexer::closingEnd(QStringView(text).utf16(), start + opening.length, text.size(),
+                                  opening.kind, QStringView(text).mid(start, opening.length));
+    if (end < 0)
+        end = text.size();
+    qsizetype from = start;
+    for (;;) {
+        const qsizetype lineEnd = QStringView(text).mid(from, end - from).indexOf(u'\r');
+        if (lineEnd < 0) {
+            printer.Write(text.mid(from, end - from), style);
+            return int(end) + 1;
         }
-        if (text.at(i - 1) == u'\r') {
-            printer.Write(acc, style);
-            printer.NewLine();
-            PrintNextLineNumber(printer);
-            acc.clear();
-            i += 2; // the LF of the line break
-            continue;
-        }
-        acc += text.at(i - 1);
-        ++i;
+        printer.Write(text.mid(from, lineEnd), style);
+        printer.NewLine();
+        PrintNextLineNumber(printer);
+        from += lineEnd + 2; // the LF of the line break
     }
-    printer.Write(acc, style);
-    return i;
 }
 
 } // namespace
@@ -331,19 +326,25 @@ void PrintStyledScript(const EditControl &Memo, bool LineNumbers, QzLinePrinter 
     NextLineNumber = LineNumbers ? 1 : 0;
     PrintNextLineNumber(Printer);
     QString word;
+    // Where the text after the last quoted text begins: a "$" right there opens a dollar
+    // body even after the "$" that closed one.
+    qsizetype boundary = 0;
     while (pos <= text.size()) {
-        if (CommentStartsAt(text, pos) || lineCommentStartsAt(text, pos))
+        const ScriptTextKind opening = openingAt(text, pos, boundary).kind;
+        if (isComment(opening)) {
             PrintComment(text, pos, Printer);
-        else if (StringStartsAt(text, pos))
+        } else if (opening != ScriptTextKind::Code) {
             PrintString(text, pos, Printer);
-        else if (ScanNumber(text, pos, word))
+            boundary = pos - 1;
+        } else if (ScanNumber(text, pos, word)) {
             PrintNumber(word, Printer);
-        else if (ScanKeyword(text, pos, word))
+        } else if (ScanKeyword(text, pos, word)) {
             PrintKeyword(word, Printer);
-        else if (ScanName(text, pos, word))
+        } else if (ScanName(text, pos, word)) {
             PrintName(word, Printer);
-        else
+        } else {
             PrintPlainChar(text, pos, Printer);
+        }
     }
     Printer.EndPrint();
 }
@@ -358,7 +359,7 @@ void PrintNextLineNumber(QzLinePrinter &Printer)
 
 bool CommentStartsAt(const QString &Text, int Pos)
 {
-    return Pos < Text.size() && charAt(Text, Pos) == u'/' && charAt(Text, Pos + 1) == u'*';
+    return openingAt(Text, Pos).kind == ScriptTextKind::BlockComment;
 }
 
 bool CommentEndsAt(const QString &Text, int Pos)
@@ -368,39 +369,21 @@ bool CommentEndsAt(const QString &Text, int Pos)
 
 void PrintComment(const QString &Text, int &Pos, QzLinePrinter &Printer)
 {
-    if (lineCommentStartsAt(Text, Pos)) {
-        // A "--" comment runs to the end of its line, as the script runner reads it.
-        int end = Pos;
-        while (end <= Text.size() && Text.at(end - 1) != u'\r')
-            ++end;
-        Printer.Write(Text.mid(Pos - 1, end - Pos), CommentPrintStyle);
-        Pos = end;
-        return;
-    }
-    // The closing "*/" is looked for after the opening "/*", as the script runner does, so
-    // that "/*/" opens a comment rather than being one.
-    Pos = printEnclosed(Text, Pos, Pos + 2, QStringLiteral("*/"), CommentPrintStyle, Printer);
+    Pos = printEnclosed(Text, Pos, CommentPrintStyle, Printer);
 }
 
 bool StringStartsAt(const QString &Text, int Pos)
 {
-    const QChar c = charAt(Text, Pos);
-    return c == u'\'' || c == u'"' || !dollarQuoteAt(Text, Pos).isEmpty();
+    const ScriptTextKind opening = openingAt(Text, Pos).kind;
+    return opening != ScriptTextKind::Code && !isComment(opening);
 }
 
 void PrintString(const QString &Text, int &Pos, QzLinePrinter &Printer)
 {
-    // Quoted text as the script runner reads it: a string to the next single quote (a
-    // doubled quote closes it and opens the next at once), a name to the next double quote,
-    // a dollar-quoted body to its delimiter. Letter case counts in all three, so none
-    // changes; a quoted name keeps the style of names.
-    const QChar c = charAt(Text, Pos);
-    if (c == u'"') {
-        Pos = printEnclosed(Text, Pos, Pos + 1, QStringLiteral("\""), NamePrintStyle, Printer);
-        return;
-    }
-    const QString close = c == u'\'' ? QStringLiteral("'") : dollarQuoteAt(Text, Pos);
-    Pos = printEnclosed(Text, Pos, Pos + int(close.size()), close, StringPrintStyle, Printer);
+    // Letter case counts in all quoted text, so none changes; a quoted name keeps the style
+    // of names.
+    const bool name = openingFoundAt(Text, Pos).kind == ScriptTextKind::QuotedName;
+    Pos = printEnclosed(Text, Pos, name ? NamePrintStyle : StringPrintStyle, Printer);
 }
 
 bool ScanNumber(const QString &Text, int &Pos, QString &Word)
@@ -467,8 +450,7 @@ void PrintPlainChar(const QString &Text, int &Pos, QzLinePrinter &Printer)
     int end = Pos + 1;
     while (end <= Text.size()) {
         const QChar c = Text.at(end - 1);
-        if (c == u'\r' || IsIdentChar(c) || StringStartsAt(Text, end) || CommentStartsAt(Text, end)
-            || lineCommentStartsAt(Text, end))
+        if (c == u'\r' || IsIdentChar(c) || openingAt(Text, end).kind != ScriptTextKind::Code)
             break;
         ++end;
     }

@@ -14,6 +14,7 @@
 #include "QzUtilsUnit.h"
 #include "RenameMacroUnit.h"
 #include "SQLKeywordUnit.h"
+#include "ScriptQuotingUnit.h"
 #include "TextCompare.h"
 
 #include <QDate>
@@ -557,6 +558,9 @@ void MacroManager::HandleEditKey(EditControl &Edit, QChar Key)
     int start = 0;
     QString target;
     if (!WordBeforeCaret(Edit, word, start) || !FAbbreviations->Lookup(word, target))
+        return;
+    // An abbreviation typed in quoted text or a comment is the user's own text: it stays.
+    if (IsQuotedAt(Edit, start + int(word.size())))
         return;
     // Expanded first and only then put in place of the abbreviation: a macro that cannot be
     // expanded leaves the script as it was.

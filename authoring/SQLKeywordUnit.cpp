@@ -2,6 +2,7 @@
 
 #include "QzSettingsUnit.h"
 #include "QzUtilsUnit.h"
+#include "ScriptQuotingUnit.h"
 #include "SystemBeep.h"
 #include "TextCompare.h"
 
@@ -281,7 +282,11 @@ void SQLKeywordLookup::KeyPress(EditControl &Edit, QChar Key)
         return;
     }
 
-    if (!FDictionary->Complete(prefix, FCandidate)) {
+    // Quoted text and comments are the user's own words: no keyword is offered in them.
+    // Asked where the prefix begins, before which the key changes nothing, and only once a
+    // keyword is found, since most keys find none.
+    if (!FDictionary->Complete(prefix, FCandidate)
+        || IsQuotedAt(Edit, caretAfter - int(prefix.size()))) {
         Reset();
         return;
     }
@@ -312,7 +317,8 @@ void SQLKeywordLookup::ShowCandidate()
 
 bool SQLKeywordLookup::CompletionPending(const EditControl &Edit) const
 {
-    if (FMatchLength <= 0 || Edit.selLength() != 0 || Edit.selStart() != FCaret)
+    if (FMatchLength <= 0 || Edit.selLength() != 0 || Edit.selStart() != FCaret
+        || IsQuotedAt(Edit, FCaret - FMatchLength))
         return false;
     // The prefix must still be the whole run of word characters before the caret: read it
     // with the character before it, if any, in one piece.

@@ -200,11 +200,28 @@ void BM_LetterAfterAKeywordPrefix(benchmark::State &state)
     });
 }
 
+// The first letter after a script is opened: the per-line quoting state that completion asks
+// is worked out then, once, from the first line to the caret's; the keys after it read only
+// the caret's line.
+void BM_FirstLetterAfterOpening(benchmark::State &state)
+{
+    TypingBench bench(int(state.range(0)));
+    const QString script = bench.edit->Control().text() + QStringLiteral("sel");
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.edit->Control().setText(script);
+        bench.edit->Control().setSelection(int(script.size()), 0);
+        state.ResumeTiming();
+        bench.lookup->KeyPress(bench.edit->Control(), QChar(u'e'));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_TypeAtTheEndOfAScript)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlankAfterAPlainWord)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LetterAfterAKeywordPrefix)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstLetterAfterOpening)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -2,6 +2,7 @@
 
 #include "QzExceptionUnit.h"
 #include "QzUtilsUnit.h"
+#include "ScriptLexerUnit.h"
 
 #include <array>
 
@@ -13,35 +14,7 @@ QChar charAt(const QString &text, int pos)
     return pos >= 1 && pos <= text.size() ? text.at(pos - 1) : QChar();
 }
 
-const QChar Quote = u'\'';
-const QChar DoubleQuote = u'"';
-const QChar Dollar = u'$';
-
-// The characters of an unquoted word as both engines read names and keywords: ASCII letters,
-// digits, "_", "$" (PostgreSQL allows it after the first character) and anything beyond ASCII.
-// Looked up in a table: the cutting asks it of nearly every character of a script.
-constexpr std::array<bool, 128> AsciiWordChars = [] {
-    std::array<bool, 128> chars {};
-    for (int c = 0; c < 128; ++c)
-        chars[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-            || (c >= '0' && c <= '9') || c == '_' || c == '$';
-    return chars;
-}();
-
-bool isWordChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u >= 0x80 || AsciiWordChars[u];
-}
-
-// Whether the "$" at I goes on a word: a word takes every word character after its first,
-// so a "$" right after a word character opens nothing, unless that character closed quoted
-// text ("$a$$b$" is two dollar quotes); Boundary is where the text after the last quoted
-// text begins.
-bool continuesWord(const char16_t *data, qsizetype i, qsizetype boundary)
-{
-    return i > boundary && isWordChar(QChar(data[i - 1]));
-}
+using ScriptLexer::isWordChar;
 
 // The characters that may start something the cutting must see (an end, a comment, quoted
 // text) and those StripComments must see. Once a statement's words decide nothing more,
@@ -65,82 +38,11 @@ qsizetype skipToAny(const char16_t *data, qsizetype i, qsizetype length,
     return i;
 }
 
-// A dollar-quote tag may not begin with a digit: "$1" is a parameter.
-bool isTagStartChar(QChar c)
-{
-    return isWordChar(c) && c != Dollar && !(c.unicode() >= u'0' && c.unicode() <= u'9');
-}
-
-// The last position of a "--" comment at Pos: the character before the line break that ends
-// it, which belongs to the text after the comment, or the end of the text.
-int lineCommentEnd(const QString &text, int pos)
-{
-    const int length = int(text.size());
-    int p = pos + 2;
-    while (p <= length && text.at(p - 1) != u'\n' && text.at(p - 1) != u'\r')
-        ++p;
-    return p - 1;
-}
-
-// Moves Pos onto the next Quote after it; false, with Pos where it was, when there is none.
-// A doubled quote needs no rule of its own: it closes the text and opens the next at once.
-// Quoted text is short as a rule, and a plain loop beats a search made for long text.
-bool skipTo(const QString &text, QChar quote, int &pos)
-{
-    const char16_t *const data = QStringView(text).utf16();
-    const int length = int(text.size());
-    for (int p = pos; p < length; ++p) {
-        if (data[p] == quote.unicode()) {
-            pos = p + 1;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The length of the dollar-quote delimiter ("$$", "$tag$") that starts at Pos, or 0 when the
-// "$" there opens none.
-int dollarQuoteLength(const QString &text, int pos)
-{
-    const int length = int(text.size());
-    int p = pos + 1;
-    if (p <= length && isTagStartChar(text.at(p - 1))) {
-        while (p <= length && isWordChar(text.at(p - 1)) && text.at(p - 1) != Dollar)
-            ++p;
-    }
-    return p <= length && text.at(p - 1) == Dollar ? p - pos + 1 : 0;
-}
-
-// Quoted text starting at Pos: a string, a double-quoted name or a dollar-quoted body.
-enum class Quoted { None, Closed, Unclosed };
-
-// At a quote that opens quoted text, moves Pos onto the last character of the closing quote
-// or delimiter and says whether there was one. Any other character is no quote: None, and
-// Pos stays.
-Quoted skipQuoted(const QString &text, int &pos)
-{
-    const QChar c = text.at(pos - 1);
-    if (c == Quote || c == DoubleQuote)
-        return skipTo(text, c, pos) ? Quoted::Closed : Quoted::Unclosed;
-    if (c == Dollar) {
-        const int delimiter = dollarQuoteLength(text, pos);
-        if (delimiter == 0)
-            return Quoted::None;
-        const qsizetype close
-            = text.indexOf(QStringView(text).mid(pos - 1, delimiter), pos - 1 + delimiter);
-        if (close < 0)
-            return Quoted::Unclosed;
-        pos = int(close) + delimiter;
-        return Quoted::Closed;
-    }
-    return Quoted::None;
-}
-
 // The last position of the word that starts at Pos.
 int wordEnd(const QString &text, int pos)
 {
     const int length = int(text.size());
-    while (pos < length && isWordChar(text.at(pos)))
+    while (pos < length && isWordChar(text.at(pos).unicode()))
         ++pos;
     return pos;
 }
@@ -220,16 +122,22 @@ bool IsCommentEnd(const QString &text, int pos)
 
 bool SkipQuotedText(const QString &text, int &pos)
 {
-    return skipTo(text, Quote, pos);
+    const qsizetype end = ScriptLexer::closingEnd(QStringView(text).utf16(), pos, text.size(),
+                                                  ScriptTextKind::String, {});
+    if (end < 0)
+        return false;
+    pos = int(end);
+    return true;
 }
 
 bool SkipComment(const QString &text, int &pos)
 {
     // The "*" of the opening marker never closes the comment: "/*/" is still open.
-    const qsizetype close = pos + 1 < text.size() ? text.indexOf(u"*/", pos + 1) : -1;
-    if (close < 0)
+    const qsizetype end = ScriptLexer::closingEnd(QStringView(text).utf16(), pos + 1, text.size(),
+                                                  ScriptTextKind::BlockComment, {});
+    if (end < 0)
         return false;
-    pos = int(close) + 2;
+    pos = int(end);
     return true;
 }
 
@@ -249,8 +157,6 @@ bool NextStatement(const QString &text, int from, QString &stmt, int &endPos)
             i = int(skipToAny(data, i, length, CuttingChars));
             if (i == length)
                 break;
-            if (data[i] == u'$' && continuesWord(data, i, boundary))
-                continue;
         }
         const char16_t c = data[i];
         if (c <= 32)
@@ -265,40 +171,35 @@ bool NextStatement(const QString &text, int from, QString &stmt, int &endPos)
             stmt = text.mid(from - 1, i - from + 2);
             return true;
         case u'/':
-            // A "/*" whose "*" ends the text opens nothing here; stripping refuses it.
-            if (i + 2 < length && data[i + 1] == u'*') {
-                int pos = i + 1;
-                if (!SkipComment(text, pos))
-                    throw QzException(QStringLiteral("Comments not terminated correctly"));
-                i = pos - 1;
-                continue;
-            }
-            break;
         case u'-':
-            if (i + 1 < length && data[i + 1] == u'-') {
-                i = lineCommentEnd(text, i + 1) - 1;
-                continue;
-            }
-            break;
         case u'\'':
         case u'"':
         case u'$': {
-            int pos = i + 1;
-            const Quoted quoted = skipQuoted(text, pos);
-            if (quoted == Quoted::Unclosed)
-                throw QzException(QStringLiteral("Quotes not terminated correctly"));
-            if (quoted == Quoted::Closed) {
+            const ScriptOpening opening = ScriptLexer::openingAt(data, i, length, boundary);
+            // A "/*" whose "*" ends the text opens nothing here; stripping refuses it.
+            if (opening.kind == ScriptTextKind::Code
+                || (opening.kind == ScriptTextKind::BlockComment && i + 2 >= length))
+                break;
+            const qsizetype end
+                = ScriptLexer::closingEnd(data, i + opening.length, length, opening.kind,
+                                          QStringView(data + i, opening.length));
+            if (end < 0)
+                throw QzException(opening.kind == ScriptTextKind::BlockComment
+                                      ? QStringLiteral("Comments not terminated correctly")
+                                      : QStringLiteral("Quotes not terminated correctly"));
+            i = int(end) - 1;
+            // Comments are passed over as if they were not there.
+            if (opening.kind != ScriptTextKind::BlockComment
+                && opening.kind != ScriptTextKind::LineComment) {
                 state = afterOther(state);
-                i = pos - 1;
-                boundary = pos;
-                continue;
+                boundary = int(end);
             }
-            break;
+            continue;
         }
         default:
             break;
         }
-        if (isWordChar(QChar(c))) {
+        if (isWordChar(c)) {
             const int end = wordEnd(text, i + 1);
             // Only the first words and those right after a ";" of a trigger's body decide
             // anything; the others are passed over without a look.
@@ -343,72 +244,51 @@ QString StripComments(const QString &stmt)
         i = skipToAny(data, i, length, StrippingChars);
         if (i == length)
             break;
-        const char16_t c = data[i];
-        if (c == u'$' && continuesWord(data, i, boundary)) {
-            ++i;
-            continue;
-        }
-        switch (c) {
-        case u'*':
+        if (data[i] == u'*') {
             if (next(i) == u'/')
                 throw QzException(QStringLiteral("Unexpected comment terminator"));
             ++i;
             continue;
-        case u'/':
-            if (next(i) == u'*') {
-                copyUpTo(i);
-                qsizetype p = i + 2;
-                for (;; ++p) {
-                    if (p >= length)
-                        throw QzException(QStringLiteral("Unterminated comment"));
-                    if (data[p] == u'/' && next(p) == u'*')
-                        throw QzException(QStringLiteral("Nested comments not allowed"));
-                    if (data[p] == u'*' && next(p) == u'/')
-                        break;
-                }
-                i = p + 2;
-                copyFrom = i;
-                continue;
-            }
-            ++i;
-            continue;
-        case u'-':
-            if (next(i) == u'-') {
-                // The line break that ends the comment stays: it may be all that parts two
-                // words.
-                copyUpTo(i);
-                qsizetype p = i + 2;
-                while (p < length && data[p] != u'\n' && data[p] != u'\r')
-                    ++p;
-                i = p;
-                copyFrom = i;
-                continue;
-            }
-            ++i;
-            continue;
-        case u'\'':
-        case u'"':
-        case u'$': {
-            // Quoted text is data or a name: comment markers in it must reach the database
-            // unchanged. An unclosed one runs to the end; the cutting has refused it already.
-            int pos = int(i) + 1;
-            const Quoted quoted = skipQuoted(stmt, pos);
-            if (quoted == Quoted::Unclosed) {
-                i = length;
-                continue;
-            }
-            if (quoted == Quoted::Closed) {
-                i = pos;
-                boundary = i;
-                continue;
-            }
+        }
+        const ScriptOpening opening = ScriptLexer::openingAt(data, i, length, boundary);
+        const qsizetype from = i + opening.length;
+        switch (opening.kind) {
+        case ScriptTextKind::Code:
             // A "$" that opens nothing starts a word.
             ++i;
             continue;
-        }
-        default:
-            ++i;
+        case ScriptTextKind::BlockComment: {
+            copyUpTo(i);
+            const qsizetype end
+                = ScriptLexer::closingEnd(data, from, length, opening.kind, QStringView());
+            // Comments do not nest: a "/*" before the one that closes is refused, and so is
+            // one in a comment that never closes.
+            const QStringView inside(data + from, (end < 0 ? length : end - 1) - from);
+            if (inside.contains(u"/*"))
+                throw QzException(QStringLiteral("Nested comments not allowed"));
+            if (end < 0)
+                throw QzException(QStringLiteral("Unterminated comment"));
+            i = end;
+            copyFrom = i;
             continue;
+        }
+        case ScriptTextKind::LineComment:
+            // The line break that ends the comment stays: it may be all that parts two words.
+            copyUpTo(i);
+            i = ScriptLexer::closingEnd(data, from, length, opening.kind, QStringView());
+            copyFrom = i;
+            continue;
+        case ScriptTextKind::String:
+        case ScriptTextKind::QuotedName:
+        case ScriptTextKind::DollarBody: {
+            // Quoted text is data or a name: comment markers in it must reach the database
+            // unchanged. An unclosed one runs to the end; the cutting has refused it already.
+            const qsizetype end = ScriptLexer::closingEnd(data, from, length, opening.kind,
+                                                          QStringView(data + i, opening.length));
+            i = end < 0 ? length : end;
+            boundary = i;
+            continue;
+        }
         }
     }
     if (!stripped)

@@ -11,7 +11,9 @@
 // double-quoted name or a PostgreSQL dollar-quoted body ($$ ... $$, $tag$ ... $tag$; "$1"
 // is a parameter); nothing inside it counts. Comments are /* */ (not nested) and "--" to the
 // end of the line. A CREATE [TEMP|TEMPORARY] TRIGGER with a BEGIN ... END body ends at the
-// ";" after its END, as the sqlite3 shell ends it.
+// ";" after its END, as the sqlite3 shell ends it. Quoted text and comments are read by
+// ScriptLexerUnit, which printing and completion ask too; the cutting adds only where statements
+// end.
 
 // Finds the statement that starts at From: through its semicolon, or through the end of the
 // text. EndPos is the semicolon's position, else the text's length. False when only blanks

@@ -2,8 +2,10 @@
 // comments. The only failures a script may cause are the scanner's own QzException texts;
 // anything else escaping, a crash, a sanitizer report or a hang is a fault. The statements
 // must cover the text in order, each ending where the next begins, so that nothing is run
-// twice or lost.
+// twice or lost. Read a line at a time, as the editor keeps it for completion, the text must
+// leave each line in the state that reading it from its start gives.
 #include "QzExceptionUnit.h"
+#include "ScriptLexerUnit.h"
 #include "ScriptScanUnit.h"
 
 #include <QString>
@@ -42,6 +44,22 @@ bool isBlank(const QString &text)
     return true;
 }
 
+// Every line break (CR or LF) ends a line, as the editor's document cuts the text.
+void requireLinesAgreeWithTheWholeText(const QString &text)
+{
+    ScriptTextState state;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != u'\r' && text.at(i) != u'\n')
+            continue;
+        const QStringView line = QStringView(text).mid(lineStart, i - lineStart);
+        require(ScriptLexer::stateAfter(line, state)
+                == ScriptLexer::stateAfter(QStringView(text).left(i), {}));
+        state = ScriptLexer::stateAfterLine(line, state);
+        lineStart = i + 1;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -49,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Scripts are 8-bit text: every byte is a character.
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
     const int length = int(text.size());
+    requireLinesAgreeWithTheWholeText(text);
     int from = 1;
     QString stmt;
     int endPos = 0;

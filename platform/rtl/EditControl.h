@@ -97,6 +97,9 @@ public:
     static QString toModelText(const QString &editorText);
     static QString toEditorText(const QString &modelText);
 
+    // The editor itself, for parts that keep state of their own on its document.
+    QPlainTextEdit *editor() const { return m_edit; }
+
 private:
     // Where reads near the caret begin their search.
     QTextBlock caretBlock() const;

@@ -6,6 +6,7 @@
 #include "ProgramPrinter.h"
 #include "QzSettingsUnit.h"
 #include "SQLKeywordUnit.h"
+#include "ScriptTextCases.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -536,7 +537,34 @@ const StyledCase styledCases[] = {
      {{"a", underline}, {"/", none}, {"b", underline}, {"*", none}, {"c", underline}}},
 };
 
-class StyledPrinting : public PrintFixture, public ::testing::WithParamInterface<StyledCase>
+// Prints a text styled, with the styles and cases above, onto a recording device.
+class StyledPrintFixture : public PrintFixture
+{
+protected:
+    std::vector<Piece> printStyled(const QString &text)
+    {
+        startSettings("SQLKeywordCase=Uppercase\r\nSQLObjectCase=Lowercase\r\n");
+        KeywordPrintStyle = bold;
+        NamePrintStyle = underline;
+        CommentPrintStyle = italic;
+        StringPrintStyle = stringStyle;
+        NumberPrintStyle = numberStyle;
+
+        auto recording
+            = std::make_unique<RecordingLinePrinterDevice>(QSize(1000, 1000), QSize(10, 20));
+        RecordingLinePrinterDevice &device = *recording;
+        QzLinePrinter printer(std::move(recording));
+        printer.Footer.clear();
+        PrintStyledScript(TextEditControl(text), false, printer);
+
+        std::vector<Piece> pieces;
+        for (const auto &drawing : device.drawings)
+            pieces.push_back({drawing.text, drawing.style});
+        return pieces;
+    }
+};
+
+class StyledPrinting : public StyledPrintFixture, public ::testing::WithParamInterface<StyledCase>
 {
 };
 
@@ -545,26 +573,54 @@ class StyledPrinting : public PrintFixture, public ::testing::WithParamInterface
 TEST_P(StyledPrinting, PiecesTakeTheirStyleAndCase)
 {
     const StyledCase &c = GetParam();
-    startSettings("SQLKeywordCase=Uppercase\r\nSQLObjectCase=Lowercase\r\n");
-    KeywordPrintStyle = bold;
-    NamePrintStyle = underline;
-    CommentPrintStyle = italic;
-    StringPrintStyle = stringStyle;
-    NumberPrintStyle = numberStyle;
-
-    auto recording = std::make_unique<RecordingLinePrinterDevice>(QSize(1000, 1000), QSize(10, 20));
-    RecordingLinePrinterDevice &device = *recording;
-    QzLinePrinter printer(std::move(recording));
-    printer.Footer.clear();
-    PrintStyledScript(TextEditControl(c.text), false, printer);
-
-    std::vector<Piece> pieces;
-    for (const auto &drawing : device.drawings)
-        pieces.push_back({drawing.text, drawing.style});
-    EXPECT_EQ(pieces, c.pieces);
+    EXPECT_EQ(printStyled(c.text), c.pieces);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StyledPrinting, ::testing::ValuesIn(styledCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+class ScriptTextPrinting : public StyledPrintFixture,
+                           public ::testing::WithParamInterface<ScriptTextCase>
+{
+};
+
+} // namespace
+
+// Quoted text and comments print in their styles exactly where the script runner reads them,
+// and nothing else does.
+TEST_P(ScriptTextPrinting, QuotedTextAndCommentsPrintInTheirStyles)
+{
+    const ScriptTextCase &c = GetParam();
+    const std::vector<Piece> pieces = printStyled(c.text);
+
+    // The pieces drawn, one after another, hold the text without its line breaks.
+    QString kinds;
+    for (int i = 0; i < c.text.size(); ++i) {
+        if (c.text.at(i) != u'\r' && c.text.at(i) != u'\n')
+            kinds += QChar(char16_t(std::tolower(c.kinds[i])));
+    }
+    qsizetype at = 0;
+    for (const Piece &piece : pieces) {
+        for (qsizetype i = 0; i < piece.text.size(); ++i, ++at) {
+            ASSERT_LT(at, kinds.size());
+            const char16_t kind = kinds.at(at).unicode();
+            const FontStyles style = piece.style;
+            if (kind == u's' || kind == u'd')
+                EXPECT_EQ(style, stringStyle) << piece.text.toStdString();
+            else if (kind == u'n')
+                EXPECT_EQ(style, NamePrintStyle) << piece.text.toStdString();
+            else if (kind == u'l' || kind == u'b')
+                EXPECT_EQ(style, italic) << piece.text.toStdString();
+            else
+                EXPECT_TRUE(style != stringStyle && style != italic) << piece.text.toStdString();
+        }
+    }
+    EXPECT_EQ(at, kinds.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptTextPrinting, ::testing::ValuesIn(scriptTextCases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PrintFixture, LetterCasesReadBackFromThePdf)

@@ -1099,6 +1099,27 @@ TEST(ScriptCommandsTest, CancelKeepsAModifiedScriptOpenAndUnchanged)
     EXPECT_EQ(bench.edit()->toPlainText(), "SELECT 1");
 }
 
+// Through the window's own key handling and its Completion command (Ctrl+Q): quoted text and
+// comments stay as typed, also on a line that a comment opened above goes on over.
+TEST(ScriptCommandsTest, CompletionLeavesQuotedTextAndCommentsAsTyped)
+{
+    Workbench bench;
+    bench.start();
+    QzEdit *edit = bench.edit();
+    QTest::keyClicks(edit, "select 'select from' from t /* where");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "sel");
+    EXPECT_EQ(GetKeywordText(), "");
+    bench.action("Completion1")->trigger();
+    QTest::keyClicks(edit, " */ where x = 'upd");
+    bench.action("Completion1")->trigger();
+    QTest::keyClicks(edit, "' sel");
+    EXPECT_EQ(GetKeywordText(), "SELECT");
+    bench.action("Completion1")->trigger();
+    EXPECT_EQ(edit->Control().text(),
+              "SELECT 'select from' FROM t /* where\r\nsel */ WHERE x = 'upd' SELECT");
+}
+
 TEST(ScriptCommandsTest, CommandsOnTheActiveScriptDoNothingWithoutOne)
 {
     Workbench bench;

@@ -170,6 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The candidate belongs to the one letter typed, but the identifier before the
         // caret is longer: it is not replaced.
         TypingCase {"LetterAfterLettersOverASelection", "abcd", 2, 2, "s{Q}", "abs", 3, "SELECT"},
+        // Over a selection that takes a line break away: the letters before the selection
+        // are no part of the prefix either.
+        TypingCase {"LetterOverASelectionOfALineBreakAfterLetters", "in\r\nab", 2, 3, "s{Q}",
+                    "insb", 3, "SELECT"},
         TypingCase {"ClickElsewhereThenCtrlQ", "", 0, 0, "x sel{Click:0}{Q}", "x sel", 0, "SELECT"},
         TypingCase {"ClickBackToThePrefix", "", 0, 0, "x sel{Click:0}{Click:5}{Q}", "x SELECT", 8,
                     ""},

@@ -415,6 +415,24 @@ TEST(MacroStorageTest, RenamingToAKeyInUseChangesNothing)
     EXPECT_EQ(bench.macroBytes(), before);
 }
 
+TEST(MacroStorageTest, ARenamedMacroKeepsItsAbbreviationAfterTheFileIsReadAgain)
+{
+    MacroTestBench bench(StartFile);
+    {
+        MacroManager &manager = bench.create();
+        const RenameDriver driver(RenameMacroForm, [](TRenameMacroForm &form) {
+            RenameDriver::typeInto(form.NewName, "older");
+            QTest::mouseClick(form.Button1, Qt::LeftButton);
+        });
+        manager.RenameMacro("Queries", "old o");
+    }
+    EXPECT_TRUE(bench.macroBytes().contains("\no=Queries:older\n"));
+    // A manager that reads the file anew, as the next start does, expands it.
+    bench.create();
+    bench.type("o ");
+    EXPECT_EQ(bench.script(), "SELECT 1 ");
+}
+
 TEST(MacroStorageTest, ACancelledRenameChangesNothing)
 {
     MacroTestBench bench(StartFile);
