@@ -36,14 +36,10 @@ QDateTime now()
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
-QzSetting *setting(const QString &name)
+// A print style's setting, named after its entry in the style list.
+QzSetting *styleSetting(const QString &itemText)
 {
-    return AppSettings->Get(name);
-}
-
-QString styleSettingName(const QString &itemText)
-{
-    return QStringLiteral("SP") + itemText;
+    return AppSettings->Get(QStringLiteral("SP") + itemText);
 }
 
 // Outside text that goes into a header or footer must not carry the line printer's page
@@ -209,20 +205,20 @@ void PrintScript(const EditControl &Memo, const QString &FileName, bool ShowDial
         ~ClearPrintForm() { PrintForm = nullptr; }
     } clearPrintForm;
 
-    form->HeaderEdit->setText(setting(QStringLiteral("PrintHeader"))->GetValue());
-    form->FooterEdit->setText(setting(QStringLiteral("PrintFooter"))->GetValue());
-    form->SyntaxCheck->setChecked(setting(QStringLiteral("PrintSyntax"))->GetBool());
-    form->LineNumCheck->setChecked(setting(QStringLiteral("PrintLineNumbers"))->GetBool());
+    form->HeaderEdit->setText(SettingKeys::PrintHeader.read());
+    form->FooterEdit->setText(SettingKeys::PrintFooter.read());
+    form->SyntaxCheck->setChecked(SettingKeys::PrintSyntax.read());
+    form->LineNumCheck->setChecked(SettingKeys::PrintLineNumbers.read());
     InitStyleList();
 
     if (ShowDialog && form->exec() != QDialog::Accepted)
         return;
     // Stored before printing: what the user typed is there again after a print that failed.
     if (ShowDialog) {
-        setting(QStringLiteral("PrintHeader"))->SetValue(form->HeaderEdit->text());
-        setting(QStringLiteral("PrintFooter"))->SetValue(form->FooterEdit->text());
-        setting(QStringLiteral("PrintSyntax"))->SetBool(form->SyntaxCheck->isChecked());
-        setting(QStringLiteral("PrintLineNumbers"))->SetBool(form->LineNumCheck->isChecked());
+        SettingKeys::PrintHeader.write(form->HeaderEdit->text());
+        SettingKeys::PrintFooter.write(form->FooterEdit->text());
+        SettingKeys::PrintSyntax.write(form->SyntaxCheck->isChecked());
+        SettingKeys::PrintLineNumbers.write(form->LineNumCheck->isChecked());
     }
 
     // Read once, so that every page, header and footer alike, shows the moment printing began.
@@ -231,7 +227,7 @@ void PrintScript(const EditControl &Memo, const QString &FileName, bool ShowDial
     printer.PageNumberMark = QzLinePrinter::OwnPageNumberMark;
     printer.Header = ExpandHeaderMacros(form->HeaderEdit->text(), FileName, printedAt);
     printer.Footer = ExpandHeaderMacros(form->FooterEdit->text(), FileName, printedAt);
-    printer.TabSize = setting(QStringLiteral("TabSize"))->GetInt();
+    printer.TabSize = SettingKeys::TabSize.read();
     StoreStyles();
     printer.HeaderFooterStyles = HeaderFooterPrintStyle;
     const OnePrintDestination destination(ProgramPrinter());
@@ -515,7 +511,7 @@ void LoadStyleCodes(QListWidget *ListBox)
 {
     for (int i = 0; i < ListBox->count(); ++i) {
         QListWidgetItem *item = ListBox->item(i);
-        const QString letters = setting(styleSettingName(item->text()))->GetValue();
+        const QString letters = styleSetting(item->text())->GetValue();
         item->setData(Qt::UserRole, StyleLettersToCode(letters));
     }
 }
@@ -553,7 +549,7 @@ void StoreStyles()
     for (int i = 0; i < list->count(); ++i) {
         const QListWidgetItem *item = list->item(i);
         const int code = item->data(Qt::UserRole).toInt();
-        setting(styleSettingName(item->text()))->SetValue(StyleCodeToLetters(code));
+        styleSetting(item->text())->SetValue(StyleCodeToLetters(code));
         for (const StyleGlobal &global : globals) {
             if (SameTrimmedText(item->text(), QLatin1String(global.itemText)))
                 *global.styles = StyleCodeToFontStyles(code);

@@ -478,7 +478,7 @@ QString MacroManager::ReadMacroFile(const QString &Value)
 {
     QString fileName = Value.mid(1);
     if (!QFileInfo(fileName).isFile())
-        fileName = QDir(AppSettings->Get(QStringLiteral("WorkDir"))->GetValue()).filePath(fileName);
+        fileName = QDir(SettingKeys::WorkDir.read()).filePath(fileName);
     if (!QFileInfo(fileName).isFile())
         ReportError(QStringLiteral("Macro file %s does not exist"), {fileName});
     TextFileFormat format;

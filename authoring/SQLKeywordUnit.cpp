@@ -69,11 +69,6 @@ QString asciiLower(const QString &text)
     return result;
 }
 
-QString settingText(const char *name)
-{
-    return AppSettings->Get(QString::fromLatin1(name))->GetValue();
-}
-
 } // namespace
 
 // ---- SQLKeywordDictionary ---------------------------------------------------------------
@@ -187,12 +182,12 @@ QString ApplyCaseStyle(const QString &Text, const QString &Style)
 
 QString ApplyKeywordCase(const QString &Text)
 {
-    return ApplyCaseStyle(Text, settingText("SQLKeywordCase"));
+    return ApplyCaseStyle(Text, SettingKeys::SQLKeywordCase.read());
 }
 
 QString ApplyObjectCase(const QString &Text)
 {
-    return ApplyCaseStyle(Text, settingText("SQLObjectCase"));
+    return ApplyCaseStyle(Text, SettingKeys::SQLObjectCase.read());
 }
 
 void BuildFieldList(QListWidget *ListBox, bool WholeItem, bool WithBreaks, const QString &Prefix,
@@ -263,7 +258,7 @@ void SQLKeywordLookup::SetDisplay(QLineEdit *Control)
 void SQLKeywordLookup::KeyPress(EditControl &Edit, QChar Key)
 {
     FMatchLength = 0;
-    FCaret = -1;
+    m_caret = -1;
 
     // The prefix as it will stand once the editor has handled the key, and where the caret
     // will then be.
@@ -292,7 +287,7 @@ void SQLKeywordLookup::KeyPress(EditControl &Edit, QChar Key)
     }
     FMatchLength = qint32(prefix.size());
     FPrefix = asciiLower(prefix);
-    FCaret = caretAfter;
+    m_caret = caretAfter;
     ShowCandidate();
 }
 
@@ -305,7 +300,7 @@ void SQLKeywordLookup::Reset()
 {
     FCandidate.clear();
     FMatchLength = 0;
-    FCaret = -1;
+    m_caret = -1;
     ShowCandidate();
 }
 
@@ -317,12 +312,12 @@ void SQLKeywordLookup::ShowCandidate()
 
 bool SQLKeywordLookup::CompletionPending(const EditControl &Edit) const
 {
-    if (FMatchLength <= 0 || Edit.selLength() != 0 || Edit.selStart() != FCaret
-        || IsQuotedAt(Edit, FCaret - FMatchLength))
+    if (FMatchLength <= 0 || Edit.selLength() != 0 || Edit.selStart() != m_caret
+        || IsQuotedAt(Edit, m_caret - FMatchLength))
         return false;
     // The prefix must still be the whole run of word characters before the caret: read it
     // with the character before it, if any, in one piece.
-    const int start = FCaret - FMatchLength;
+    const int start = m_caret - FMatchLength;
     if (start < 0)
         return false;
     const int before = start > 0 ? 1 : 0;
@@ -336,7 +331,7 @@ bool SQLKeywordLookup::TakeCompletion(EditControl &Edit, const QString &Text)
 {
     if (Text.isEmpty() || !CompletionPending(Edit))
         return false;
-    Edit.setSelection(FCaret - FMatchLength, FMatchLength);
+    Edit.setSelection(m_caret - FMatchLength, FMatchLength);
     Edit.replaceSelection(Text);
     Reset();
     return true;

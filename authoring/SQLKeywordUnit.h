@@ -125,5 +125,5 @@ private:
     // The prefix the candidate was found for and the caret offset the key press that found
     // it leaves behind: where a taken candidate may go.
     QString FPrefix;
-    int FCaret = -1;
+    int m_caret = -1;
 };
