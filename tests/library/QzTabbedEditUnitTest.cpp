@@ -2,11 +2,13 @@
 
 #include "Application.h"
 #include "Exception.h"
+#include "QzCodeEditorUnit.h"
 #include "QzStatusBarUnit.h"
 #include "UserDialogs.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPointer>
@@ -346,6 +348,42 @@ TEST_F(TabbedEditorTest, AFileThatCannotBeOpenedLeavesNoTabBehind)
         fresh.NewEdit(QString());
         EXPECT_EQ(fresh.ActiveTab()->Caption(), "[Untitled2]") << "the failed open used a number";
     }
+}
+
+TEST_F(TabbedEditorTest, OnlyARegularFileOfAScriptsSizeIsOpenedAndNothingWaitsOnOne)
+{
+    const NamedPipe pipe(path("pipe.sql"));
+    // Sparse: refused by its size before a byte of it is read.
+    const QString huge = writeFile("huge.sql", "select 1;\n");
+    ASSERT_TRUE(QFile::resize(huge, MaxTextFileBytes + 1));
+    struct Case
+    {
+        const char *name;
+        QString fileName;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a named pipe", pipe.path(),
+         "Cannot open file " + pipe.path() + ": it is not a regular file"},
+        {"a device that never ends", "/dev/zero",
+         "Cannot open file /dev/zero: it is not a regular file"},
+        {"larger than 1 GiB", huge,
+         "Cannot open file " + huge + ": it is larger than 1 GiB, more than a script may hold"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        QzTabbedEditor fresh;
+        EXPECT_EQ(errorOf<QzTabbedEditorError>([&] { fresh.OpenFile(c.fileName); }), c.message)
+            << c.name;
+        EXPECT_LT(timer.elapsed(), NamedPipe::UnblockAfter.count() / 2) << c.name;
+        EXPECT_EQ(fresh.count(), 0) << c.name;
+    }
+
+    // The same through the Open dialog.
+    dialogs->fileNames = {pipe.path()};
+    EXPECT_THROW(editor->OpenWithDialog(), QzTabbedEditorError);
+    EXPECT_EQ(editor->count(), 0);
 }
 
 TEST_F(TabbedEditorTest, AFailedOpenGivesThePreviousTabBackSilently)
