@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,6 +66,44 @@ protected:
         return later.exitCode();
     }
 
+    // Starts the installed program with arguments; true once it answers a later start.
+    bool startListening(const QStringList &arguments)
+    {
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.filePath("home/work"));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(prefix + "/bin/quillbrook", arguments);
+        if (!program.waitForStarted())
+            return false;
+        const bool listening = QTest::qWaitFor(
+            [&] {
+                return IsAppWindowListening("TQBKMainForm", "Quillbrook")
+                    || program.state() == QProcess::NotRunning;
+            },
+            20000);
+        return listening && program.state() == QProcess::Running;
+    }
+
+    // Ends the program as the system does at log-out; false when it does not end.
+    bool endBySignal()
+    {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        return program.waitForFinished(20000) && program.exitStatus() == QProcess::NormalExit
+            && program.exitCode() == 0;
+    }
+
+    // The program's resident memory in MB.
+    double residentMb() const
+    {
+        const QByteArray status
+            = readAll(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        for (const QByteArray &line : status.split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+        }
+        return 0;
+    }
+
     QTemporaryDir folder;
     QString instance;
     QString prefix;
@@ -115,6 +154,26 @@ TEST_F(ProgramStartTest, TheInstalledProgramStartsIsFoundAndEndsOnASignal)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(IsAppWindowListening("TQBKMainForm", "Quillbrook"));
+}
+
+TEST_F(ProgramStartTest, APipeOrADeviceNeitherHoldsNorFillsTheProgram)
+{
+    install();
+    const NamedPipe pipe(folder.filePath("home/work/pipe.sql"));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(startListening({"-E", "pipe.sql"})) << "the program started on a named pipe";
+    EXPECT_EQ(startAgain({"-E", "/dev/zero"}), 0) << "a device handed over";
+    EXPECT_EQ(startAgain({"-X", "pipe.sql"}), 0) << "a named pipe handed over";
+    EXPECT_EQ(startAgain({}), 0) << "and the window still serves";
+    EXPECT_LT(timer.elapsed(), NamedPipe::UnblockAfter.count()) << "nothing waited on the pipe";
+    EXPECT_LT(residentMb(), 500) << "/dev/zero was read";
+    EXPECT_TRUE(endBySignal());
+
+    ASSERT_TRUE(startListening({"-E", "/dev/zero"})) << "the program started on a device";
+    EXPECT_EQ(startAgain({"-P", "pipe.sql"}), 0);
+    EXPECT_LT(residentMb(), 500) << "/dev/zero was read";
+    EXPECT_TRUE(endBySignal());
 }
 
 } // namespace

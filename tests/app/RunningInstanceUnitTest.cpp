@@ -2,7 +2,10 @@
 // acknowledged at once and served once the deferred start-up is over.
 #include "RunningInstanceUnit.h"
 
+#include "TestFiles.h"
 #include "WorkbenchFixture.h"
+
+#include <QElapsedTimer>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -64,6 +67,47 @@ TEST_F(RunningInstanceTest, ALaterStartIsServedOnceTheStartUpIsOver)
     EXPECT_EQ(laterStart({"-e", bench.path("nosuch.sql")}), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bench.status() != "Quillbrook Version 1.2"; }, 5000))
         << "a file that cannot be loaded is reported on the status bar";
+}
+
+TEST_F(RunningInstanceTest, AHandedOverFileThatIsNoRegularFileIsRefusedAndTheWindowGoesOn)
+{
+    const NamedPipe pipe(bench.path("pipe.sql"));
+    const QString script = bench.file("after.sql", "SELECT 1;\n");
+    bench.objects.Create({});
+    TQBKMainForm *main = bench.objects.MainForm.get();
+    bench.main = main;
+    RunningInstance running(*main);
+    ASSERT_TRUE(running.IsListening());
+    Application::instance()->setActiveFormForTesting(main);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->StartupDone(); }, 5000));
+
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a named pipe to edit",
+         {"-E", pipe.path()},
+         "Cannot open file " + pipe.path() + ": it is not a regular file"},
+        {"a device to run",
+         {"-X", "/dev/zero"},
+         "Cannot open file /dev/zero: it is not a regular file"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(laterStart(c.arguments), 0) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bench.status() == c.message; }, 5000))
+            << c.name << ": " << bench.status().toStdString();
+        EXPECT_LT(timer.elapsed(), NamedPipe::UnblockAfter.count()) << c.name;
+    }
+    EXPECT_EQ(laterStart({"-E", script}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsTab("after.sql"); }, 5000))
+        << "the window still serves later starts: " << bench.tabCaptions().join(", ").toStdString();
+    EXPECT_FALSE(showsTab("pipe.sql"));
 }
 
 } // namespace

@@ -531,6 +531,33 @@ TEST_F(TabbedEditorTest, AFileKeepsItsLineEndsAndEncoding)
     }
 }
 
+TEST_F(TabbedEditorTest, AnUnchangedSaveKeepsBreaksThatTheFirstOneDoesNotTell)
+{
+    // Each file's first break sets how a changed text is written; only the bytes read can
+    // tell how the others were.
+    const QByteArray cases[] = {
+        "a\r\nb\rc\r\n",
+        "a\r\nb\nc",
+        "a\r\r\nb",
+        "a\rb\nc\r",
+        "a\nb\r",
+        "a\r\nb\r",
+        "a\nb \xE2\x80\xA9 c\n",
+        "\xEF\xBB\xBF"
+        "a\r\nb\n",
+        "caf\xe9\r\nb\n",
+    };
+    for (const QByteArray &bytes : cases) {
+        const QString name = writeFile("kept.sql", bytes);
+        QzTabbedEditor fresh;
+        fresh.OpenFile(name);
+        fresh.Save();
+        EXPECT_EQ(readBytes(name), bytes);
+        fresh.Save();
+        EXPECT_EQ(readBytes(name), bytes) << "and at the next save";
+    }
+}
+
 TEST_F(TabbedEditorTest, TheMemoHoldsCrLfWhateverTheFile)
 {
     editor->OpenFile(writeFile("lf.sql", "a\nb\n"));
