@@ -3,7 +3,8 @@
 // process of its own, so that the memory it adds is its own. Printed per kind of file: the
 // seconds from OpenFile until the window has taken the events it caused, the resident memory
 // the process gained, and the seconds of an unchanged save (which must write the very bytes
-// read, checked). Targets: 100 MB in at most 2.5 s, 10 MB under 0.5 s.
+// read, checked), and, for comparison, the seconds a bare QPlainTextEdit's document takes to
+// be given the same lines. Targets: 100 MB in at most 2.5 s, 10 MB under 0.5 s.
 //
 // The kinds: UTF-8 with CR LF throughout (the usual script); the same as Windows-1252 (a byte
 // that is not UTF-8 in it); and UTF-8 whose line ends are mixed, the one kind whose bytes the
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -122,8 +124,37 @@ int openOnce(const QString &name)
     editor->Save();
     const double saveSeconds = double(timer.nsecsElapsed()) / 1e9;
     const bool same = readBytes(name) == before;
+
     std::printf("%.6f %.6f %.1f %.6f %d\n", seconds, processor, gained, saveSeconds, same ? 1 : 0);
     return same ? 0 : 1;
+}
+
+// The editor's own share, in this process: the seconds a bare QPlainTextEdit's document takes
+// to be given the file's lines, read and converted beforehand with nothing of ours around it.
+int documentOnce(const QString &name)
+{
+    QString lines = QString::fromUtf8(readBytes(name));
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QPlainTextEdit edit;
+    edit.resize(1000, 700);
+    edit.show();
+    Application::ProcessMessages();
+    QElapsedTimer timer;
+    timer.start();
+    edit.document()->setPlainText(lines);
+    Application::ProcessMessages();
+    std::printf("%.6f\n", double(timer.nsecsElapsed()) / 1e9);
+    return 0;
+}
+
+// The figures a mode of this program printed on one line.
+QList<QByteArray> runMode(const char *mode, const QString &name)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), name});
+    if (!process.waitForFinished(600000))
+        return {};
+    return process.readAllStandardOutput().trimmed().split(' ');
 }
 
 double median(std::vector<double> values)
@@ -141,6 +172,8 @@ int main(int argc, char **argv)
 
     if (argc == 3 && std::strcmp(argv[1], "--open") == 0)
         return openOnce(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--document") == 0)
+        return documentOnce(QString::fromLocal8Bit(argv[2]));
 
     std::vector<qsizetype> sizes;
     for (int i = 1; i < argc; ++i)
@@ -170,17 +203,11 @@ int main(int argc, char **argv)
             std::vector<double> processor;
             std::vector<double> gained;
             std::vector<double> saves;
+            std::vector<double> documents;
             for (int round = 0; round < Rounds; ++round) {
-                QProcess process;
-                process.start(QCoreApplication::applicationFilePath(),
-                              {QStringLiteral("--open"), name});
-                if (!process.waitForFinished(600000)) {
-                    std::fprintf(stderr, "bench_open_script: the open did not end\n");
-                    return 1;
-                }
-                const QList<QByteArray> figures
-                    = process.readAllStandardOutput().trimmed().split(' ');
-                if (figures.size() != 5) {
+                const QList<QByteArray> figures = runMode("--open", name);
+                const QList<QByteArray> document = runMode("--document", name);
+                if (figures.size() != 5 || document.size() != 1) {
                     std::fprintf(stderr, "bench_open_script: the open failed\n");
                     return 1;
                 }
@@ -188,13 +215,15 @@ int main(int argc, char **argv)
                 processor.push_back(figures[1].toDouble());
                 gained.push_back(figures[2].toDouble());
                 saves.push_back(figures[3].toDouble());
+                documents.push_back(document[0].toDouble());
                 allSame = allSame && figures[4] == "1";
             }
             std::printf(
                 "editor opens %lld MB (%s): %.2f s (runs %.2f, %.2f, %.2f; processor %.2f s), "
-                "%.0f MB more resident, unchanged save %.2f s (medians; target %s)\n",
+                "%.0f MB more resident, unchanged save %.2f s; the same lines into a bare "
+                "QPlainTextEdit's document %.2f s (medians; target %s)\n",
                 qlonglong(megabytes), kindName(kind), median(seconds), seconds[0], seconds[1],
-                seconds[2], median(processor), median(gained), median(saves),
+                seconds[2], median(processor), median(gained), median(saves), median(documents),
                 megabytes <= 10 ? "under 0.5 s" : "at most 2.5 s");
         }
     }

@@ -66,19 +66,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The resident memory of this process, in MB.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    }
-    return 0;
-}
-
 // The script as an editor holds it: LF line breaks, one statement to a line.
 QString makeScript(int statements)
 {
