@@ -1,8 +1,8 @@
 #include "QzCodeEditorUnit.h"
 
 #include "QzUtilsUnit.h"
-#include "RegularFile.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QSaveFile>
 #include <QStringDecoder>

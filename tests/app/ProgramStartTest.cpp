@@ -127,6 +127,26 @@ TEST_F(ProgramStartTest, InstallsTheProgramWithItsFilesAndAMenuEntry)
     EXPECT_TRUE(QFileInfo(prefix + "/share/icons/hicolor/scalable/apps/quillbrook.svg").isFile());
 }
 
+TEST_F(ProgramStartTest, APipeOrADeviceNeitherHoldsNorFillsTheProgram)
+{
+    install();
+    const NamedPipe pipe(folder.filePath("home/work/pipe.sql"));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(startListening({"-E", "pipe.sql"})) << "the program started on a named pipe";
+    EXPECT_EQ(startAgain({"-E", "/dev/zero"}), 0) << "a device handed over";
+    EXPECT_EQ(startAgain({"-X", "pipe.sql"}), 0) << "a named pipe handed over";
+    EXPECT_EQ(startAgain({}), 0) << "and the window still serves";
+    EXPECT_LT(timer.elapsed(), NamedPipe::UnblockAfter.count()) << "nothing waited on the pipe";
+    EXPECT_LT(residentMb(), 500) << "/dev/zero was read";
+    EXPECT_TRUE(endBySignal());
+
+    ASSERT_TRUE(startListening({"-E", "/dev/zero"})) << "the program started on a device";
+    EXPECT_EQ(startAgain({"-P", "pipe.sql"}), 0);
+    EXPECT_LT(residentMb(), 500) << "/dev/zero was read";
+    EXPECT_TRUE(endBySignal());
+}
+
 TEST_F(ProgramStartTest, TheInstalledProgramStartsIsFoundAndEndsOnASignal)
 {
     install();
@@ -154,26 +174,6 @@ TEST_F(ProgramStartTest, TheInstalledProgramStartsIsFoundAndEndsOnASignal)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(IsAppWindowListening("TQBKMainForm", "Quillbrook"));
-}
-
-TEST_F(ProgramStartTest, APipeOrADeviceNeitherHoldsNorFillsTheProgram)
-{
-    install();
-    const NamedPipe pipe(folder.filePath("home/work/pipe.sql"));
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(startListening({"-E", "pipe.sql"})) << "the program started on a named pipe";
-    EXPECT_EQ(startAgain({"-E", "/dev/zero"}), 0) << "a device handed over";
-    EXPECT_EQ(startAgain({"-X", "pipe.sql"}), 0) << "a named pipe handed over";
-    EXPECT_EQ(startAgain({}), 0) << "and the window still serves";
-    EXPECT_LT(timer.elapsed(), NamedPipe::UnblockAfter.count()) << "nothing waited on the pipe";
-    EXPECT_LT(residentMb(), 500) << "/dev/zero was read";
-    EXPECT_TRUE(endBySignal());
-
-    ASSERT_TRUE(startListening({"-E", "/dev/zero"})) << "the program started on a device";
-    EXPECT_EQ(startAgain({"-P", "pipe.sql"}), 0);
-    EXPECT_LT(residentMb(), 500) << "/dev/zero was read";
-    EXPECT_TRUE(endBySignal());
 }
 
 } // namespace

@@ -732,6 +732,17 @@ TEST(ScriptCommandsTest, ClosingTheLastScriptStartsTheNumberingAgain)
     EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled4]"}));
 }
 
+TEST(ScriptCommandsTest, CancelKeepsAModifiedScriptOpenAndUnchanged)
+{
+    Workbench bench;
+    bench.start();
+    QTest::keyClicks(bench.edit(), "select 1");
+    bench.dialogs->answers = {Button::Cancel};
+    bench.action("CloseMI")->trigger();
+    EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled1]"}));
+    EXPECT_EQ(bench.edit()->toPlainText(), "SELECT 1");
+}
+
 TEST(ScriptCommandsTest, OpenAndReopenRefuseANamedPipeOnTheStatusBar)
 {
     Workbench bench;
@@ -761,17 +772,6 @@ TEST(ScriptCommandsTest, OpenAndReopenRefuseANamedPipeOnTheStatusBar)
     entry->trigger();
     EXPECT_EQ(bench.status(), message) << "File > Reopen";
     EXPECT_EQ(bench.tabCaptions(), before);
-}
-
-TEST(ScriptCommandsTest, CancelKeepsAModifiedScriptOpenAndUnchanged)
-{
-    Workbench bench;
-    bench.start();
-    QTest::keyClicks(bench.edit(), "select 1");
-    bench.dialogs->answers = {Button::Cancel};
-    bench.action("CloseMI")->trigger();
-    EXPECT_EQ(bench.tabCaptions(), QStringList({"[Untitled1]"}));
-    EXPECT_EQ(bench.edit()->toPlainText(), "SELECT 1");
 }
 
 TEST(ScriptCommandsTest, CommandsOnTheActiveScriptDoNothingWithoutOne)
