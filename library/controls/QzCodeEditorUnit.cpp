@@ -120,6 +120,9 @@ bool breaksAreAll(QStringView text, const QString &lineEnd)
 // each LF in turn moves the rest of the text each time, which takes seconds in a long script.
 QString withLineEnds(const QString &modelText, const QString &lineEnd)
 {
+    // The editor's text has CR LF breaks already, as a file from Windows does.
+    if (lineEnd == QStringLiteral("\r\n") && breaksAreAll(modelText, lineEnd))
+        return modelText;
     QString lines = PlainTextEditAdapter::toEditorText(modelText);
     if (lineEnd == QStringLiteral("\n"))
         return lines;
