@@ -36,6 +36,21 @@ protected:
         return later.exitCode();
     }
 
+    // The main window as the program makes it, not yet shown; its start-up follows showing.
+    TQBKMainForm *createWindow()
+    {
+        bench.objects.Create({});
+        bench.main = bench.objects.MainForm.get();
+        return bench.main;
+    }
+
+    void showAndStartUp(TQBKMainForm *main)
+    {
+        Application::instance()->setActiveFormForTesting(main);
+        main->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->StartupDone(); }, 5000));
+    }
+
     bool showsTab(const QString &caption) const
     {
         return bench.objects.MainForm && bench.tabCaptions().contains(caption);
@@ -48,9 +63,7 @@ protected:
 TEST_F(RunningInstanceTest, ALaterStartIsServedOnceTheStartUpIsOver)
 {
     const QString script = bench.file("handed.sql", "SELECT 1;\n");
-    bench.objects.Create({});
-    TQBKMainForm *main = bench.objects.MainForm.get();
-    bench.main = main;
+    TQBKMainForm *main = createWindow();
     RunningInstance running(*main);
     ASSERT_TRUE(running.IsListening());
 
@@ -58,9 +71,7 @@ TEST_F(RunningInstanceTest, ALaterStartIsServedOnceTheStartUpIsOver)
     QTest::qWait(100);
     EXPECT_FALSE(showsTab("handed.sql")) << "served before the start-up";
 
-    Application::instance()->setActiveFormForTesting(main);
-    main->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->StartupDone(); }, 5000));
+    showAndStartUp(main);
     EXPECT_TRUE(QTest::qWaitFor([&] { return showsTab("handed.sql"); }, 5000))
         << bench.tabCaptions().join(", ").toStdString();
 
@@ -73,14 +84,10 @@ TEST_F(RunningInstanceTest, AHandedOverFileThatIsNoRegularFileIsRefusedAndTheWin
 {
     const NamedPipe pipe(bench.path("pipe.sql"));
     const QString script = bench.file("after.sql", "SELECT 1;\n");
-    bench.objects.Create({});
-    TQBKMainForm *main = bench.objects.MainForm.get();
-    bench.main = main;
+    TQBKMainForm *main = createWindow();
     RunningInstance running(*main);
     ASSERT_TRUE(running.IsListening());
-    Application::instance()->setActiveFormForTesting(main);
-    main->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->StartupDone(); }, 5000));
+    showAndStartUp(main);
 
     struct Case
     {
