@@ -477,9 +477,11 @@ QString MacroManager::ExpandText(const QString &Text, bool TrailingBlank)
 QString MacroManager::ReadMacroFile(const QString &Value)
 {
     QString fileName = Value.mid(1);
-    if (!QFileInfo(fileName).isFile())
+    // Whatever is there is read as the reader allows it: a named pipe or a device is refused
+    // with its reason rather than taken for a file that does not exist.
+    if (!QFileInfo::exists(fileName))
         fileName = QDir(SettingKeys::WorkDir.read()).filePath(fileName);
-    if (!QFileInfo(fileName).isFile())
+    if (!QFileInfo::exists(fileName))
         ReportError(QStringLiteral("Macro file %s does not exist"), {fileName});
     TextFileFormat format;
     const QString text = ReadTextFileOrRaise<QzException>(fileName, format);

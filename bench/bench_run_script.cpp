@@ -1,6 +1,5 @@
 // A long script run by the script runner, against the engines' own shells on the same text;
-// the scanner alone over a 50 MB script; a 10 MB and a 100 MB script opened in the tabbed
-// editor.
+// the scanner alone over a 50 MB script. (Opening long scripts in the editor: bench_open_script.)
 //
 // For each size, a script of a CREATE TABLE and one-row INSERTs of about 55 bytes each runs
 // through TQBDDM::RunScript, from a script editor, with the real status pane of a shown
@@ -22,7 +21,6 @@
 #include "QBDDMUnit.h"
 #include "QzScrollingStatusDisplayUnit.h"
 #include "QzStatusBarUnit.h"
-#include "QzTabbedEditUnit.h"
 #include "ScriptScanUnit.h"
 
 #include <QDir>
@@ -66,19 +64,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// The resident memory of this process, in MB.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    }
-    return 0;
 }
 
 // The script as an editor holds it: LF line breaks, one statement to a line.
@@ -362,34 +347,6 @@ void measureScanner()
                 megabytes, median(rates), rates[0], rates[1], rates[2], kept ? "" : " (nothing)");
 }
 
-// Opening a script file of about Megabytes MB in the tabbed editor, in a shown window.
-void measureEditorOpen(const QTemporaryDir &folder, qsizetype megabytes)
-{
-    const QString name = folder.filePath(QStringLiteral("open%1.sql").arg(megabytes));
-    {
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write the editor's script");
-        file.write(makeCommentedScript(megabytes).toUtf8());
-    }
-    const double before = residentMb();
-    QWidget window;
-    window.resize(1000, 700);
-    auto *layout = new QVBoxLayout(&window);
-    auto *editor = new QzTabbedEditor(&window);
-    layout->addWidget(editor);
-    window.show();
-    Application::ProcessMessages();
-    QElapsedTimer timer;
-    timer.start();
-    editor->OpenFile(name);
-    Application::ProcessMessages();
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("editor opens %lld MB: %.2f s, %.0f MB more memory resident (target for 10 MB: "
-                "under 1 s)\n",
-                qlonglong(megabytes), seconds, residentMb() - before);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -499,8 +456,6 @@ int main(int argc, char **argv)
                  qEnvironmentVariable("QBK_PG_PASSWORD"), qEnvironmentVariable("QBK_PG_DATABASE")},
                 sizes.front());
         measureScanner();
-        for (const qsizetype megabytes : {10, 100})
-            measureEditorOpen(folder, megabytes);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "bench_run_script: %s\n", error.what());
         return 1;

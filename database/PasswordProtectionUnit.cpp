@@ -1,6 +1,7 @@
 #include "PasswordProtectionUnit.h"
 
 #include "IniFile.h"
+#include "RegularFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -76,27 +77,14 @@ enum class KeyRead { Ok, Missing, Unusable };
 // longer keeps anything secret.
 KeyRead readKey(const QString &keyFile, Key &key, QString &why)
 {
-    // The open must not block: a named pipe or a device at the key's path would otherwise
-    // hold the program in open until a writer came. Its type is then checked on what was
-    // opened, and a regular file reads the same with or without O_NONBLOCK.
-    const QByteArray path = QFile::encodeName(keyFile);
-    FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        const int error = errno;
-        why = systemError(error);
-        return error == ENOENT ? KeyRead::Missing : KeyRead::Unusable;
+    // A named pipe or a device at the key's path must not hold the program (RegularFile
+    // waits on neither), and a link could point anywhere.
+    const RegularFile file(keyFile, RegularFile::Links::Refuse);
+    if (!file.isOpen()) {
+        why = file.why();
+        return file.status() == RegularFile::Status::Missing ? KeyRead::Missing : KeyRead::Unusable;
     }
-    struct stat info
-    {
-    };
-    if (::fstat(fd.get(), &info) != 0) {
-        why = systemError(errno);
-        return KeyRead::Unusable;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        why = QStringLiteral("it is not a regular file");
-        return KeyRead::Unusable;
-    }
+    const struct stat &info = file.info();
     if (info.st_uid != ::geteuid()) {
         why = QStringLiteral("it belongs to another user");
         return KeyRead::Unusable;
@@ -111,7 +99,7 @@ KeyRead readKey(const QString &keyFile, Key &key, QString &why)
     }
     std::size_t done = 0;
     while (done < key.size()) {
-        const ssize_t n = ::read(fd.get(), key.data() + done, key.size() - done);
+        const ssize_t n = ::read(file.descriptor(), key.data() + done, key.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

@@ -7,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
 
 // The file's bytes, or nothing when it cannot be read.
 inline QByteArray readAll(const QString &path)
@@ -59,4 +66,52 @@ public:
 private:
     rlimit m_saved {};
     void (*m_savedHandler)(int) = nullptr;
+};
+
+// A named pipe for as long as it lives. A program that opens it for reading without
+// O_NONBLOCK waits for a writer; so that such a fault fails its test instead of hanging it,
+// the pipe is fed a line and closed by a writer of its own once UnblockAfter has passed, if
+// anyone is reading by then.
+class NamedPipe
+{
+public:
+    static constexpr std::chrono::milliseconds UnblockAfter {4000};
+
+    explicit NamedPipe(const QString &path)
+        : m_path(path)
+    {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+        m_writer = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            if (m_done.wait_for(lock, UnblockAfter, [this] { return m_stopping; }))
+                return;
+            // Without a reader the open fails at once (ENXIO) rather than waiting.
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t written = ::write(fd, "SELECT 1;\n", 10);
+                ::close(fd);
+            }
+        });
+    }
+    ~NamedPipe()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_done.notify_all();
+        m_writer.join();
+        QFile::remove(m_path);
+    }
+    NamedPipe(const NamedPipe &) = delete;
+    NamedPipe &operator=(const NamedPipe &) = delete;
+
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_stopping = false;
+    std::thread m_writer;
 };

@@ -71,6 +71,74 @@ bool encodeWindows1252(const QString &text, QByteArray &bytes)
     return true;
 }
 
+// The text of a file's bytes as UTF-8, after its byte-order mark; false when they are not
+// UTF-8.
+bool decodeUtf8(const QByteArray &bytes, bool byteOrderMark, QString &text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder.decode(
+        byteOrderMark ? QByteArrayView(bytes).sliced(Utf8ByteOrderMark.size()) : bytes);
+    if (decoder.hasError())
+        return false;
+    text = std::move(decoded);
+    return true;
+}
+
+// The text that the kept bytes of format were read as.
+QString textOf(const TextFileFormat &format)
+{
+    QString text;
+    if (format.encoding == TextEncoding::Utf8
+        && decodeUtf8(format.bytes, format.byteOrderMark, text))
+        return text;
+    return decodeWindows1252(format.bytes);
+}
+
+// True when every line break of text is lineEnd, so that text written with lineEnd for each
+// break is text itself. The breaks are those of the CR LF model: CR LF, LF, CR and the
+// paragraph separator.
+bool breaksAreAll(QStringView text, const QString &lineEnd)
+{
+    if (text.contains(QChar::ParagraphSeparator))
+        return false;
+    if (lineEnd == QStringLiteral("\n"))
+        return !text.contains(u'\r');
+    if (lineEnd == QStringLiteral("\r"))
+        return !text.contains(u'\n');
+    // CR LF: each CR is followed by an LF, and there are no more LFs than CRs.
+    qsizetype crs = 0;
+    for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', at + 1)) {
+        if (at + 1 >= text.size() || text.at(at + 1) != u'\n')
+            return false;
+        ++crs;
+    }
+    return text.count(u'\n') == crs;
+}
+
+// Text of the CR LF model with every line break written as lineEnd, in one pass: replacing
+// each LF in turn moves the rest of the text each time, which takes seconds in a long script.
+QString withLineEnds(const QString &modelText, const QString &lineEnd)
+{
+    // The editor's text has CR LF breaks already, as a file from Windows does.
+    if (lineEnd == QStringLiteral("\r\n") && breaksAreAll(modelText, lineEnd))
+        return modelText;
+    QString lines = PlainTextEditAdapter::toEditorText(modelText);
+    if (lineEnd == QStringLiteral("\n"))
+        return lines;
+    const qsizetype breaks = lines.count(u'\n');
+    QString result(lines.size() + breaks * (lineEnd.size() - 1), Qt::Uninitialized);
+    const QChar *const from = lines.constData();
+    QChar *out = result.data();
+    qsizetype start = 0;
+    for (qsizetype at = lines.indexOf(u'\n'); at >= 0; at = lines.indexOf(u'\n', start)) {
+        out = std::copy(from + start, from + at, out);
+        out = std::copy(lineEnd.cbegin(), lineEnd.cend(), out);
+        start = at + 1;
+    }
+    std::copy(from + start, from + lines.size(), out);
+    return result;
+}
+
 // Edit-control default: a tab stop every 32 dialog units, 8 average character widths.
 constexpr int DefaultTabStops = 32;
 
@@ -78,21 +146,27 @@ constexpr int DefaultTabStops = 32;
 
 TextFileReadResult ReadTextFile(const QString &fileName, QString &text, TextFileFormat &format)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return TextFileReadResult::CannotOpen;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return TextFileReadResult::CannotOpen;
+    RegularFile file(fileName);
+    QByteArray bytes;
+    if (!file.isOpen() || !file.readAll(bytes, MaxTextFileBytes)) {
+        switch (file.status()) {
+        case RegularFile::Status::NotRegular:
+            // A folder is no file to the user, who needs no reason given.
+            return S_ISDIR(file.info().st_mode) ? TextFileReadResult::CannotOpen
+                                                : TextFileReadResult::NotRegular;
+        case RegularFile::Status::TooLarge:
+            return TextFileReadResult::TooLarge;
+        default:
+            return TextFileReadResult::CannotOpen;
+        }
+    }
 
     // A file that is not UTF-8 comes from an 8-bit system; Windows-1252 reads every byte of
     // it as a character, so nothing of it is lost on the way through the editor.
     bool byteOrderMark = bytes.startsWith(Utf8ByteOrderMark);
     TextEncoding encoding = TextEncoding::Utf8;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(
-        byteOrderMark ? QByteArrayView(bytes).sliced(Utf8ByteOrderMark.size()) : bytes);
-    if (decoder.hasError()) {
+    QString decoded;
+    if (!decodeUtf8(bytes, byteOrderMark, decoded)) {
         encoding = TextEncoding::Windows1252;
         byteOrderMark = false;
         decoded = decodeWindows1252(bytes);
@@ -101,22 +175,36 @@ TextFileReadResult ReadTextFile(const QString &fileName, QString &text, TextFile
     format.lineEnd = firstLineEnd(decoded);
     format.byteOrderMark = byteOrderMark;
     format.encoding = encoding;
-    format.bytes = bytes;
-    format.modelText = PlainTextEditAdapter::toModelText(decoded);
-    text = std::move(decoded);
+    // Valid UTF-8 and Windows-1252 both give their bytes back from their text; only the
+    // line breaks can come back otherwise.
+    format.bytes = breaksAreAll(decoded, format.lineEnd) ? QByteArray() : std::move(bytes);
+    text = PlainTextEditAdapter::toEditorText(std::move(decoded));
     return TextFileReadResult::Ok;
+}
+
+QString TextFileReadMessage(TextFileReadResult result)
+{
+    switch (result) {
+    case TextFileReadResult::NotRegular:
+        return QStringLiteral("Cannot open file %s: it is not a regular file");
+    case TextFileReadResult::TooLarge:
+        return QStringLiteral("Cannot open file %s: it is larger than 1 GiB, more than a script "
+                              "may hold");
+    default:
+        return QStringLiteral("Cannot open file %s");
+    }
 }
 
 bool WriteTextFile(const QString &fileName, const QString &modelText, TextFileFormat &format)
 {
     QByteArray bytes;
     TextEncoding encoding = format.encoding;
-    if (modelText == format.modelText) {
+    const bool keptBytes
+        = !format.bytes.isEmpty() && modelText == PlainTextEditAdapter::toModelText(textOf(format));
+    if (keptBytes) {
         bytes = format.bytes;
     } else {
-        QString fileText = PlainTextEditAdapter::toEditorText(modelText);
-        if (format.lineEnd != QStringLiteral("\n"))
-            fileText.replace(u'\n', format.lineEnd);
+        const QString fileText = withLineEnds(modelText, format.lineEnd);
         if (encoding == TextEncoding::Windows1252 && !encodeWindows1252(fileText, bytes))
             encoding = TextEncoding::Utf8;
         if (encoding == TextEncoding::Utf8) {
@@ -134,8 +222,9 @@ bool WriteTextFile(const QString &fileName, const QString &modelText, TextFileFo
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         return false;
     format.encoding = encoding;
-    format.bytes = bytes;
-    format.modelText = modelText;
+    // Bytes written from the text come back from it at the next save.
+    if (!keptBytes)
+        format.bytes.clear();
     return true;
 }
 

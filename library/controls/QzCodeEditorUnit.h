@@ -2,6 +2,7 @@
 
 #include "EditControl.h"
 #include "QzExceptionUnit.h"
+#include "RegularFile.h"
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -20,29 +21,38 @@ struct TextFileFormat
     QString lineEnd = QStringLiteral("\n");
     bool byteOrderMark = false;
     TextEncoding encoding = TextEncoding::Utf8;
-    // The file's bytes as last read or written, and their text in the CR LF model: a save of
-    // that same text writes exactly these bytes, so a file opened and saved unchanged keeps
-    // every byte, whatever line ends it mixes.
+    // The file's bytes as last read, kept only when its text written back in this format
+    // would not give them (line ends of more than one kind, a paragraph separator): a save of
+    // that same text then writes exactly these bytes, so a file opened and saved unchanged
+    // keeps every byte. Any other file's text gives its bytes back by itself, and a script
+    // of 100 MB need not be held twice more.
     QByteArray bytes;
-    QString modelText;
 };
 
-// Why a text file could not be read.
-enum class TextFileReadResult { Ok, CannotOpen };
+// The largest file read as text (1 GiB): a script is edited whole in memory.
+constexpr qint64 MaxTextFileBytes = MaxWholeFileBytes;
 
-// Reads the whole file. On success text holds it with the line ends as found (any of CR LF,
-// LF or CR, which the edit adapter takes as they are) and format says how to write it back.
-// On failure text and format are left as they were.
+// Why a text file could not be read.
+enum class TextFileReadResult { Ok, CannotOpen, NotRegular, TooLarge };
+
+// Reads the whole file, opening only a regular file of at most MaxTextFileBytes and never
+// waiting on a named pipe or a device. On success text holds it with every line break as LF
+// (the edit adapter's own form, which it takes as it is) and format says how to write it
+// back. On failure text and format are left as they were.
 TextFileReadResult ReadTextFile(const QString &fileName, QString &text, TextFileFormat &format);
 
-// Reads the whole file as ReadTextFile does, raising ErrorClass "Cannot open file %s" when it
-// cannot.
+// The message of a failed read, with one %s for the file's name.
+QString TextFileReadMessage(TextFileReadResult result);
+
+// Reads the whole file as ReadTextFile does, raising ErrorClass "Cannot open file %s" (with
+// the reason when it is the file's type or size) when it cannot.
 template<class ErrorClass>
 QString ReadTextFileOrRaise(const QString &fileName, TextFileFormat &format)
 {
     QString text;
-    if (ReadTextFile(fileName, text, format) != TextFileReadResult::Ok)
-        RaiseErrorFmt<ErrorClass>(QStringLiteral("Cannot open file %s"), {fileName});
+    const TextFileReadResult result = ReadTextFile(fileName, text, format);
+    if (result != TextFileReadResult::Ok)
+        RaiseErrorFmt<ErrorClass>(TextFileReadMessage(result), {fileName});
     return text;
 }
 

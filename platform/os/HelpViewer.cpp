@@ -2,11 +2,11 @@
 
 #include "Application.h"
 #include "Exception.h"
+#include "RegularFile.h"
 
 #include "ui_HelpViewerForm.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -46,10 +46,10 @@ QString AbsoluteName(const QString &fileName)
 // The bytes of a help file, or the reason it cannot be shown.
 QByteArray ReadHelpFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+    RegularFile file(fileName);
+    QByteArray bytes;
+    if (!file.readAll(bytes, MaxWholeFileBytes))
         throw Exception(QStringLiteral("Cannot open help file %1").arg(fileName));
-    const QByteArray bytes = file.readAll();
     // Text has no NUL; a file that does (an old binary help file, say) would show as noise.
     if (bytes.contains('\0'))
         throw Exception(QStringLiteral("The help file %1 is not HTML or text").arg(fileName));
@@ -98,10 +98,11 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
     if (!resolved.isLocalFile())
         return QVariant();
     if (type == QTextDocument::HtmlResource && !IsHtmlFile(resolved.toLocalFile())) {
-        QFile file(resolved.toLocalFile());
-        if (!file.open(QIODevice::ReadOnly))
+        RegularFile file(resolved.toLocalFile());
+        QByteArray bytes;
+        if (!file.readAll(bytes, MaxWholeFileBytes))
             return QVariant();
-        const QString text = QString::fromUtf8(file.readAll());
+        const QString text = QString::fromUtf8(bytes);
         return QString(QStringLiteral("<pre>") + text.toHtmlEscaped() + QStringLiteral("</pre>"));
     }
     return QTextBrowser::loadResource(type, name);

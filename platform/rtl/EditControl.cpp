@@ -173,7 +173,18 @@ void PlainTextEditAdapter::setText(const QString &text)
 {
     // Like assigning a control's text: the caret goes to the start and the undo history
     // begins afresh.
-    m_edit->setPlainText(toEditorText(text));
+    const QString lines = toEditorText(text);
+    if (!m_edit->textCursor().charFormat().properties().isEmpty()) {
+        m_edit->setPlainText(lines);
+        return;
+    }
+    // The document's own setPlainText: the editor's would then give every character of the
+    // new text the format its caret had, one more pass over a long script's lines, when
+    // the format is the plain one the text is inserted with anyway.
+    QTextDocument *document = m_edit->document();
+    document->setPlainText(lines);
+    document->setModified(false);
+    m_edit->setTextCursor(QTextCursor(document));
 }
 
 int PlainTextEditAdapter::selStart() const
@@ -324,23 +335,32 @@ QString PlainTextEditAdapter::toModelText(const QString &editorText)
     return result;
 }
 
-QString PlainTextEditAdapter::toEditorText(const QString &modelText)
+QString PlainTextEditAdapter::toEditorText(QString text)
 {
-    QString result;
-    result.reserve(modelText.size());
-    const QChar *const data = modelText.constData();
-    const qsizetype length = modelText.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        const QChar c = data[i];
-        if (c != u'\r' && c != QChar::ParagraphSeparator)
-            continue;
-        result.append(data + start, i - start);
-        result.append(u'\n');
-        if (c == u'\r' && i + 1 < length && data[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    // Done in place, a stretch between breaks at a time: a script is megabytes long, and
+    // one passed in whole (a file just read) is then never copied.
+    for (qsizetype at = text.indexOf(QChar::ParagraphSeparator); at >= 0;
+         at = text.indexOf(QChar::ParagraphSeparator, at + 1))
+        text[at] = u'\n';
+    qsizetype from = text.indexOf(u'\r');
+    if (from < 0)
+        return text;
+    QChar *const data = text.data();
+    const qsizetype length = text.size();
+    qsizetype out = from;
+    while (from < length) {
+        // data[from] is a CR: it becomes the break, and an LF after it goes with it.
+        data[out++] = u'\n';
+        ++from;
+        if (from < length && data[from] == u'\n')
+            ++from;
+        qsizetype next = text.indexOf(u'\r', from);
+        if (next < 0)
+            next = length;
+        std::copy(data + from, data + next, data + out);
+        out += next - from;
+        from = next;
     }
-    result.append(data + start, length - start);
-    return result;
+    text.truncate(out);
+    return text;
 }

@@ -93,9 +93,9 @@ public:
     int modelOffset(int position) const;
 
     // Text as the model has it from text as the editor gives it (U+2029, LF, CR LF or CR
-    // breaks all become CR LF), and back.
+    // breaks all become CR LF), and back (every kind of break becomes LF).
     static QString toModelText(const QString &editorText);
-    static QString toEditorText(const QString &modelText);
+    static QString toEditorText(QString modelText);
 
     // The editor itself, for parts that keep state of their own on its document.
     QPlainTextEdit *editor() const { return m_edit; }

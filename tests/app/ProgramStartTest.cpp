@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -59,17 +60,8 @@ protected:
     // later starts, or has ended.
     void startProgram(const QStringList &arguments)
     {
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(folder.filePath("home/work"));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(prefix + "/bin/quillbrook", arguments);
-        ASSERT_TRUE(program.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return IsAppWindowListening("TQBKMainForm", "Quillbrook")
-                    || program.state() == QProcess::NotRunning;
-            },
-            20000));
+        const bool listening = startListening(arguments);
+        ASSERT_TRUE(listening || program.state() == QProcess::NotRunning);
     }
 
     int startAgain(const QStringList &arguments)
@@ -80,6 +72,45 @@ protected:
         later.start(prefix + "/bin/quillbrook", arguments);
         EXPECT_TRUE(later.waitForFinished(20000));
         return later.exitCode();
+    }
+
+    // Starts the installed program in the working folder; true once it answers a later
+    // start, false when it ended first or did not answer in time.
+    bool startListening(const QStringList &arguments)
+    {
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(folder.filePath("home/work"));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(prefix + "/bin/quillbrook", arguments);
+        if (!program.waitForStarted())
+            return false;
+        const bool listening = QTest::qWaitFor(
+            [&] {
+                return IsAppWindowListening("TQBKMainForm", "Quillbrook")
+                    || program.state() == QProcess::NotRunning;
+            },
+            20000);
+        return listening && program.state() == QProcess::Running;
+    }
+
+    // Ends the program as the system does at log-out; false when it does not end.
+    bool endBySignal()
+    {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        return program.waitForFinished(20000) && program.exitStatus() == QProcess::NormalExit
+            && program.exitCode() == 0;
+    }
+
+    // The program's resident memory in MB.
+    double residentMb() const
+    {
+        const QByteArray status
+            = readAll(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        for (const QByteArray &line : status.split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+        }
+        return 0;
     }
 
     QTemporaryDir folder;
@@ -103,6 +134,26 @@ TEST_F(ProgramStartTest, InstallsTheProgramWithItsFilesAndAMenuEntry)
     EXPECT_TRUE(entry.contains("\nExec=quillbrook\n"));
     EXPECT_TRUE(entry.contains("\nIcon=quillbrook\n"));
     EXPECT_TRUE(QFileInfo(prefix + "/share/icons/hicolor/scalable/apps/quillbrook.svg").isFile());
+}
+
+TEST_F(ProgramStartTest, APipeOrADeviceNeitherHoldsNorFillsTheProgram)
+{
+    install();
+    const NamedPipe pipe(folder.filePath("home/work/pipe.sql"));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(startListening({"-E", "pipe.sql"})) << "the program started on a named pipe";
+    EXPECT_EQ(startAgain({"-E", "/dev/zero"}), 0) << "a device handed over";
+    EXPECT_EQ(startAgain({"-X", "pipe.sql"}), 0) << "a named pipe handed over";
+    EXPECT_EQ(startAgain({}), 0) << "and the window still serves";
+    EXPECT_LT(timer.elapsed(), NamedPipe::UnblockAfter.count()) << "nothing waited on the pipe";
+    EXPECT_LT(residentMb(), 500) << "/dev/zero was read";
+    EXPECT_TRUE(endBySignal());
+
+    ASSERT_TRUE(startListening({"-E", "/dev/zero"})) << "the program started on a device";
+    EXPECT_EQ(startAgain({"-P", "pipe.sql"}), 0);
+    EXPECT_LT(residentMb(), 500) << "/dev/zero was read";
+    EXPECT_TRUE(endBySignal());
 }
 
 TEST_F(ProgramStartTest, TheInstalledProgramStartsIsFoundAndEndsOnASignal)

@@ -1120,6 +1120,37 @@ TEST(ScriptCommandsTest, CompletionLeavesQuotedTextAndCommentsAsTyped)
               "SELECT 'select from' FROM t /* where\r\nsel */ WHERE x = 'upd' SELECT");
 }
 
+TEST(ScriptCommandsTest, OpenAndReopenRefuseANamedPipeOnTheStatusBar)
+{
+    Workbench bench;
+    bench.start();
+    const QString name = bench.file("once.sql", "select 1;\n");
+    bench.main->EditTabs->OpenFile(name);
+    bench.action("CloseMI")->trigger();
+    // What was a script when it went into the history is a named pipe now.
+    ASSERT_TRUE(QFile::remove(name));
+    const NamedPipe pipe(name);
+    const QString message = "Cannot open file " + name + ": it is not a regular file";
+    const QStringList before = bench.tabCaptions();
+
+    bench.dialogs->fileNames = {name};
+    bench.action("OpenMI")->trigger();
+    EXPECT_EQ(bench.status(), message) << "File > Open";
+    EXPECT_EQ(bench.tabCaptions(), before);
+
+    bench.main->StatusBar->ShowInfo(QStringLiteral("ready"), {});
+    bench.menus->UpdateMenuItems();
+    QAction *entry = nullptr;
+    for (QAction *action : bench.menus->ReopenMenu->actions()) {
+        if (FileHistoryManager::FileNameOf(action) == name)
+            entry = action;
+    }
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_EQ(bench.status(), message) << "File > Reopen";
+    EXPECT_EQ(bench.tabCaptions(), before);
+}
+
 TEST(ScriptCommandsTest, CommandsOnTheActiveScriptDoNothingWithoutOne)
 {
     Workbench bench;

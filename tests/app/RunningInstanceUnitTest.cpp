@@ -2,7 +2,10 @@
 // acknowledged at once and served once the deferred start-up is over.
 #include "RunningInstanceUnit.h"
 
+#include "TestFiles.h"
 #include "WorkbenchFixture.h"
+
+#include <QElapsedTimer>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -33,6 +36,21 @@ protected:
         return later.exitCode();
     }
 
+    // The main window as the program makes it, not yet shown; its start-up follows showing.
+    TQBKMainForm *createWindow()
+    {
+        bench.objects.Create({});
+        bench.main = bench.objects.MainForm.get();
+        return bench.main;
+    }
+
+    void showAndStartUp(TQBKMainForm *main)
+    {
+        Application::instance()->setActiveFormForTesting(main);
+        main->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->StartupDone(); }, 5000));
+    }
+
     bool showsTab(const QString &caption) const
     {
         return bench.objects.MainForm && bench.tabCaptions().contains(caption);
@@ -45,9 +63,7 @@ protected:
 TEST_F(RunningInstanceTest, ALaterStartIsServedOnceTheStartUpIsOver)
 {
     const QString script = bench.file("handed.sql", "SELECT 1;\n");
-    bench.objects.Create({});
-    TQBKMainForm *main = bench.objects.MainForm.get();
-    bench.main = main;
+    TQBKMainForm *main = createWindow();
     RunningInstance running(*main);
     ASSERT_TRUE(running.IsListening());
 
@@ -55,15 +71,50 @@ TEST_F(RunningInstanceTest, ALaterStartIsServedOnceTheStartUpIsOver)
     QTest::qWait(100);
     EXPECT_FALSE(showsTab("handed.sql")) << "served before the start-up";
 
-    Application::instance()->setActiveFormForTesting(main);
-    main->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main->StartupDone(); }, 5000));
+    showAndStartUp(main);
     EXPECT_TRUE(QTest::qWaitFor([&] { return showsTab("handed.sql"); }, 5000))
         << bench.tabCaptions().join(", ").toStdString();
 
     EXPECT_EQ(laterStart({"-e", bench.path("nosuch.sql")}), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bench.status() != "Quillbrook Version 1.2"; }, 5000))
         << "a file that cannot be loaded is reported on the status bar";
+}
+
+TEST_F(RunningInstanceTest, AHandedOverFileThatIsNoRegularFileIsRefusedAndTheWindowGoesOn)
+{
+    const NamedPipe pipe(bench.path("pipe.sql"));
+    const QString script = bench.file("after.sql", "SELECT 1;\n");
+    TQBKMainForm *main = createWindow();
+    RunningInstance running(*main);
+    ASSERT_TRUE(running.IsListening());
+    showAndStartUp(main);
+
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a named pipe to edit",
+         {"-E", pipe.path()},
+         "Cannot open file " + pipe.path() + ": it is not a regular file"},
+        {"a device to run",
+         {"-X", "/dev/zero"},
+         "Cannot open file /dev/zero: it is not a regular file"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(laterStart(c.arguments), 0) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bench.status() == c.message; }, 5000))
+            << c.name << ": " << bench.status().toStdString();
+        EXPECT_LT(timer.elapsed(), NamedPipe::UnblockAfter.count()) << c.name;
+    }
+    EXPECT_EQ(laterStart({"-E", script}), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsTab("after.sql"); }, 5000))
+        << "the window still serves later starts: " << bench.tabCaptions().join(", ").toStdString();
+    EXPECT_FALSE(showsTab("pipe.sql"));
 }
 
 } // namespace

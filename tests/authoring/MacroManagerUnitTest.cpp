@@ -16,6 +16,7 @@
 #include "database/LoginDialogDriver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 
@@ -566,6 +567,22 @@ TEST(MacroInsertionTest, AFileMacroIsFoundInTheWorkingFolderAndExpanded)
     EXPECT_EQ(bench.shownMessage(),
               "Macro file " + QDir(bench.workDir.path()).filePath("nowhere.sql")
                   + " does not exist");
+    EXPECT_EQ(bench.script(), "kept");
+}
+
+TEST(MacroInsertionTest, AFileMacroOnANamedPipeIsRefusedWithItsReason)
+{
+    MacroTestBench bench("[Default]\n"
+                         "pipe =@pipe.sql\n");
+    MacroManager &manager = bench.create();
+    const NamedPipe pipe(bench.workDir.filePath("pipe.sql"));
+    bench.control().setText("kept");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(errorOf<QzException>(
+                  [&] { manager.InsertMacro("Default", "pipe ", bench.control(), true); }),
+              "Cannot open file " + pipe.path() + ": it is not a regular file");
+    EXPECT_LT(timer.elapsed(), NamedPipe::UnblockAfter.count() / 2);
     EXPECT_EQ(bench.script(), "kept");
 }
 

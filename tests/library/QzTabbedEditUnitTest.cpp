@@ -2,12 +2,14 @@
 
 #include "Application.h"
 #include "Exception.h"
+#include "QzCodeEditorUnit.h"
 #include "QzStatusBarUnit.h"
 #include "QzUtilsUnit.h"
 #include "UserDialogs.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPointer>
@@ -349,6 +351,42 @@ TEST_F(TabbedEditorTest, AFileThatCannotBeOpenedLeavesNoTabBehind)
     }
 }
 
+TEST_F(TabbedEditorTest, OnlyARegularFileOfAScriptsSizeIsOpenedAndNothingWaitsOnOne)
+{
+    const NamedPipe pipe(path("pipe.sql"));
+    // Sparse: refused by its size before a byte of it is read.
+    const QString huge = writeFile("huge.sql", "select 1;\n");
+    ASSERT_TRUE(QFile::resize(huge, MaxTextFileBytes + 1));
+    struct Case
+    {
+        const char *name;
+        QString fileName;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a named pipe", pipe.path(),
+         "Cannot open file " + pipe.path() + ": it is not a regular file"},
+        {"a device that never ends", "/dev/zero",
+         "Cannot open file /dev/zero: it is not a regular file"},
+        {"larger than 1 GiB", huge,
+         "Cannot open file " + huge + ": it is larger than 1 GiB, more than a script may hold"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        QzTabbedEditor fresh;
+        EXPECT_EQ(errorOf<QzTabbedEditorError>([&] { fresh.OpenFile(c.fileName); }), c.message)
+            << c.name;
+        EXPECT_LT(timer.elapsed(), NamedPipe::UnblockAfter.count() / 2) << c.name;
+        EXPECT_EQ(fresh.count(), 0) << c.name;
+    }
+
+    // The same through the Open dialog.
+    dialogs->fileNames = {pipe.path()};
+    EXPECT_THROW(editor->OpenWithDialog(), QzTabbedEditorError);
+    EXPECT_EQ(editor->count(), 0);
+}
+
 TEST_F(TabbedEditorTest, AFailedOpenGivesThePreviousTabBackSilently)
 {
     editor->NewEdit(QString());
@@ -493,6 +531,33 @@ TEST_F(TabbedEditorTest, AFileKeepsItsLineEndsAndEncoding)
         QTest::keyClick(edit, Qt::Key_Return);
         fresh.Save();
         EXPECT_EQ(readBytes(name), c.afterTypingABreakAtTheEnd) << c.name;
+    }
+}
+
+TEST_F(TabbedEditorTest, AnUnchangedSaveKeepsBreaksThatTheFirstOneDoesNotTell)
+{
+    // Each file's first break sets how a changed text is written; only the bytes read can
+    // tell how the others were.
+    const QByteArray cases[] = {
+        "a\r\nb\rc\r\n",
+        "a\r\nb\nc",
+        "a\r\r\nb",
+        "a\rb\nc\r",
+        "a\nb\r",
+        "a\r\nb\r",
+        "a\nb \xE2\x80\xA9 c\n",
+        "\xEF\xBB\xBF"
+        "a\r\nb\n",
+        "caf\xe9\r\nb\n",
+    };
+    for (const QByteArray &bytes : cases) {
+        const QString name = writeFile("kept.sql", bytes);
+        QzTabbedEditor fresh;
+        fresh.OpenFile(name);
+        fresh.Save();
+        EXPECT_EQ(readBytes(name), bytes);
+        fresh.Save();
+        EXPECT_EQ(readBytes(name), bytes) << "and at the next save";
     }
 }
 
