@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <limits>
@@ -192,6 +193,14 @@ bool QzStatusBar::event(QEvent *event)
     case QEvent::Resize:
         DockAtParentBottom();
         break;
+    case QEvent::ToolTip: {
+        const QString tip = fullTextTip();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+        return true;
+    }
     default:
         break;
     }
@@ -205,14 +214,31 @@ bool QzStatusBar::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
+QRect QzStatusBar::textRect() const
+{
+    return contentsRect().adjusted(TextMargin, 0, -TextMargin, 0);
+}
+
+QString QzStatusBar::fullTextTip() const
+{
+    const bool severalLines = m_text.trimmed().contains(QLatin1Char('\n'))
+        || m_text.trimmed().contains(QLatin1Char('\r'));
+    const bool cut = fontMetrics().horizontalAdvance(m_text) > textRect().width();
+    return severalLines || cut ? m_text.trimmed() : QString();
+}
+
 void QzStatusBar::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
     painter.setPen(m_textColor);
-    // One line whatever the message holds: line breaks in a message show as blanks.
-    painter.drawText(contentsRect().adjusted(TextMargin, 0, -TextMargin, 0),
-                     int(m_alignment) | Qt::TextSingleLine, m_text);
+    // One line whatever the message holds: line breaks in a message show as blanks, and a
+    // message wider than the bar ends in an ellipsis (its tool tip has all of it).
+    const QRect rect = textRect();
+    QString line = m_text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    painter.drawText(rect, int(m_alignment) | Qt::TextSingleLine,
+                     fontMetrics().elidedText(line, Qt::ElideRight, rect.width()));
 }
 
 void QzStatusBar::mousePressEvent(QMouseEvent *event)

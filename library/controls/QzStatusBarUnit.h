@@ -90,6 +90,10 @@ public:
     // The text as shown (drawn on one line) and the colour it is drawn in.
     const QString &text() const { return m_text; }
     QColor textColor() const { return m_textColor; }
+    // The whole message as its lines, for a tool tip over the bar, when the one line drawn
+    // does not show all of it (it is cut at the bar's edge, or its lines are run together);
+    // empty when the bar shows it all.
+    QString fullTextTip() const;
     // Left-justified text gets the two leading blanks; the default is left, centred vertically.
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);
@@ -115,6 +119,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    QRect textRect() const;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 

@@ -388,3 +388,21 @@ TEST_F(QzStatusBarTest, PropertiesSetAfterCreationShowWhenTheFormAppears)
 }
 
 } // namespace
+
+// The bar draws one line; what that line cannot show whole is in its tool tip.
+TEST_F(QzStatusBarTest, WhatTheOneLineCannotShowIsInTheToolTip)
+{
+    QzStatusBar bar;
+    bar.resize(300, 20);
+    bar.ShowInfo(QStringLiteral("Connected"));
+    EXPECT_EQ(bar.fullTextTip(), QString()) << "a message that fits";
+
+    bar.ShowError(QStringLiteral("Could not connect to PG.\nConnection refused"));
+    EXPECT_EQ(bar.fullTextTip(), QStringLiteral("Could not connect to PG.\nConnection refused"));
+
+    const QString longMessage = QString(200, QLatin1Char('x'));
+    bar.ShowError(longMessage);
+    EXPECT_EQ(bar.fullTextTip(), longMessage) << "a message cut at the bar's edge";
+    bar.resize(bar.fontMetrics().horizontalAdvance(bar.text()) + 40, 20);
+    EXPECT_EQ(bar.fullTextTip(), QString()) << "the same message on a bar wide enough";
+}
