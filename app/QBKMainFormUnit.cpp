@@ -247,18 +247,6 @@ void TQBKMainForm::WireComponents()
     connect(DataViewGrid, &QAbstractItemView::doubleClicked, this,
             [this] { RunCommand([this] { DataViewGridDblClick(); }); });
     DataViewGrid->verticalHeader()->setDefaultSectionSize(DataViewGrid->fontMetrics().height() + 4);
-    // Each new result takes the widths of what its first screen of rows holds, so that a
-    // timestamp reads whole; a long text stops at forty characters and leaves room for the rest.
-    // Only a screen's worth of rows is measured: a table read by pages is not read through.
-    DataViewGrid->horizontalHeader()->setResizeContentsPrecision(50);
-    connect(DataViewSource, &QAbstractItemModel::modelReset, this, [this] {
-        const int cap = 40 * DataViewGrid->fontMetrics().averageCharWidth();
-        for (int column = 0; column < DataViewSource->columnCount(); ++column) {
-            DataViewGrid->resizeColumnToContents(column);
-            if (DataViewGrid->columnWidth(column) > cap)
-                DataViewGrid->setColumnWidth(column, cap);
-        }
-    });
 
     QFont barFont = StatusBar->font();
     barFont.setBold(true);

@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "EngineDataSet.h"
-#include "EngineFieldKind.h"
 #include "EngineStatus.h"
 #include "Exception.h"
 
@@ -10,12 +9,8 @@
 
 namespace {
 
-// The column's kind decides first: PostgreSQL hands a NUMERIC over as text, so that no digit
-// is lost, and it is a number all the same.
-bool isNumber(EngineFieldKind kind, const QVariant &value)
+bool isNumber(const QVariant &value)
 {
-    if (kind == EngineFieldKind::Integer || kind == EngineFieldKind::Decimal)
-        return true;
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -100,9 +95,7 @@ QVariant EngineGridModel::data(const QModelIndex &index, int role) const
             return QStringLiteral("(BLOB)");
         return engineValueText(value);
     case Qt::TextAlignmentRole:
-        return isNumber(m_dataSet->fieldKind(index.column()), value)
-            ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-            : QVariant();
+        return isNumber(value) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     default:
         return QVariant();
     }

@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QListView>
 #include <QListWidget>
@@ -583,27 +582,6 @@ TEST_P(ConnectedWorkbenchTest, ASelectionRunsAsOneStatementWithItsRowsInTheGrid)
     bench->action("ExecTextMI")->trigger();
     EXPECT_EQ(bench->status(), "Statement executed successfully");
     EXPECT_EQ(bench->database.scalar("SELECT count(*) FROM orders").toInt(), 2);
-}
-
-// A column is as wide as what the rows on the screen hold, so a timestamp reads whole, and a
-// long text stops short of pushing every other column out of the pane.
-TEST_P(ConnectedWorkbenchTest, GridColumnsFitWhatTheirRowsShowUpToACap)
-{
-    connect();
-    const QString stamp = "2026-12-31 10:11:12.123456";
-    const QString longText(400, u'w');
-    bench->edit()->setPlainText(
-        QStringLiteral("select '%1' as t, '%2' as long_text, 1 as n").arg(stamp, longText));
-    bench->edit()->selectAll();
-    QTest::mouseClick(main->ExecSQLTextButton, Qt::LeftButton);
-    ASSERT_EQ(bench->status(), "Statement executed successfully");
-    ASSERT_EQ(main->DataViewSource->columnCount(), 3);
-    const QFontMetrics metrics(main->DataViewGrid->font());
-    QTableView &grid = *main->DataViewGrid;
-    EXPECT_GT(grid.columnWidth(0), metrics.horizontalAdvance(stamp)) << "the timestamp reads whole";
-    EXPECT_GT(grid.columnWidth(1), grid.columnWidth(0));
-    EXPECT_LT(grid.columnWidth(1), metrics.horizontalAdvance(longText) / 2) << "a long text is cut";
-    EXPECT_LT(grid.columnWidth(2), grid.columnWidth(0)) << "a short column stays narrow";
 }
 
 TEST_P(ConnectedWorkbenchTest, AScriptRunsStatementByStatementIntoThePane)

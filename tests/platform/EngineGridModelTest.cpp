@@ -116,35 +116,6 @@ TEST_P(EngineGridModelTest, AViewOverTheModelShowsTheRows)
     EXPECT_EQ(view.horizontalHeader()->count(), 4);
 }
 
-// A number reads from the right whatever kind of number it is: PostgreSQL hands a NUMERIC
-// over as text so that no digit is lost, and it must still line up with the integers.
-TEST_P(EngineGridModelTest, NumbersOfEveryKindAlignRightAndTextLeft)
-{
-    db->execute({"CREATE TABLE amounts (n INTEGER, price NUMERIC(12,2), ratio REAL, "
-                 "code VARCHAR(10))",
-                 "INSERT INTO amounts VALUES (3, 1234567.89, 0.5, '42')"});
-    query.setSql({"SELECT n, price, ratio, code FROM amounts"});
-    query.open();
-    ASSERT_EQ(model.rowCount(), 1);
-    const struct
-    {
-        const char *name;
-        int column;
-        bool right;
-    } cases[] = {
-        {"an integer", 0, true},
-        {"a decimal", 1, true},
-        {"a floating-point number", 2, true},
-        {"digits in a text column", 3, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QVariant alignment = model.data(model.index(0, c.column), Qt::TextAlignmentRole);
-        EXPECT_EQ(alignment.isValid() && (alignment.toInt() & Qt::AlignRight), c.right)
-            << model.data(model.index(0, c.column)).toString().toStdString();
-    }
-}
-
 TEST_P(EngineGridModelTest, CtrlEndOnABigTableGoesToItsLastRowAtOnce)
 {
     db->execute({"CREATE TABLE numbers (n INTEGER)",
