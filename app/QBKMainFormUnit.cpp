@@ -891,7 +891,15 @@ void TQBKMainForm::CurrentRecordValues(QString &Value)
 
 void TQBKMainForm::DatabaseComboChange()
 {
-    const bool connected = ConnectToDatabase(DatabaseCombo->currentText());
+    bool connected = false;
+    try {
+        connected = ConnectToDatabase(DatabaseCombo->currentText());
+    } catch (const EAbort &) {
+        // The failed connect has closed the database that was open and has ended the
+        // command: the box and the lists must not go on showing that database.
+        UpdateConnectionState();
+        throw;
+    }
     if (connected)
         LoadDatabaseObjects();
     else

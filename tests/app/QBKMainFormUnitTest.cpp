@@ -484,6 +484,26 @@ TEST_P(ConnectedWorkbenchTest, CancellingTheLoginLeavesTheProgramDisconnected)
     EXPECT_EQ(main->ViewList()->count(), 0);
 }
 
+// The failed connect has closed the database that was open: the window must not go on showing
+// it, its name in the box and its tables in the lists, as if it were still connected.
+TEST_P(ConnectedWorkbenchTest, AFailedLoginLeavesTheWindowShowingNoConnection)
+{
+    connect();
+    const int index = main->DatabaseCombo->findText("ODDITY: FOOBAR");
+    ASSERT_GE(index, 0);
+    LoginDialogDriver driver(
+        LoginDialogDriver::login(bench->database.user(), bench->database.password()));
+    main->DatabaseCombo->setCurrentIndex(index);
+    emit main->DatabaseCombo->activated(index);
+    EXPECT_TRUE(driver.dialogShown());
+    EXPECT_TRUE(bench->status().startsWith("Could not connect to ODDITY"))
+        << bench->status().toStdString();
+    EXPECT_FALSE(DatabaseInterface->IsConnected());
+    EXPECT_EQ(main->DatabaseCombo->currentIndex(), -1);
+    EXPECT_EQ(main->TableList()->count(), 0);
+    EXPECT_EQ(main->ViewList()->count(), 0);
+}
+
 TEST_P(ConnectedWorkbenchTest, TheMacroSymbolsReadTheSelections)
 {
     connect();
