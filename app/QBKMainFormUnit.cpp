@@ -47,6 +47,7 @@
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -246,11 +247,14 @@ void TQBKMainForm::WireComponents()
     // cap, so that one long text does not push the other columns out of sight.
     connect(DataViewSource, &QAbstractItemModel::modelReset, DataViewGrid, [grid = DataViewGrid] {
         grid->resizeColumnsToContents();
-        // At least a few characters: the first rows' numbers are often the shortest.
-        const int character = grid->fontMetrics().averageCharWidth();
+        // At least a number of eight digits with the cell's margins: the first rows' numbers
+        // are often the shortest, and the rows further down have more digits.
+        const QFontMetrics metrics = grid->fontMetrics();
+        const int floor = metrics.horizontalAdvance(QStringLiteral("00000000"))
+            + 2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 2;
+        const int cap = qMax(floor, 40 * metrics.averageCharWidth());
         for (int column = 0; column < grid->model()->columnCount(); ++column)
-            grid->setColumnWidth(column,
-                                 qBound(8 * character, grid->columnWidth(column), 40 * character));
+            grid->setColumnWidth(column, qBound(floor, grid->columnWidth(column), cap));
     });
 
     QFont barFont = StatusBar->font();

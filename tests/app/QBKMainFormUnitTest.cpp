@@ -566,6 +566,8 @@ TEST_P(ConnectedWorkbenchTest, TheGridsColumnsFitTheirFirstRows)
     QTableView *grid = main->DataViewGrid;
     const QFontMetrics metrics = grid->fontMetrics();
     EXPECT_GE(grid->columnWidth(0), 8 * metrics.averageCharWidth()) << "a floor for numbers";
+    EXPECT_GT(grid->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("00000000")))
+        << "an eight-digit number further down shows whole";
     EXPECT_GT(grid->columnWidth(1), metrics.horizontalAdvance(stamp)) << "the timestamp whole";
     EXPECT_EQ(grid->columnWidth(2), 40 * metrics.averageCharWidth()) << "the cap";
 }
