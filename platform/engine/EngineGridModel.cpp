@@ -6,8 +6,6 @@
 #include "EngineStatus.h"
 #include "Exception.h"
 
-#include <QTimer>
-
 namespace {
 
 bool isNumber(const QVariant &value)
@@ -34,7 +32,12 @@ bool isNumberKind(EngineFieldKind kind)
 
 EngineGridModel::EngineGridModel(QObject *parent)
     : QAbstractTableModel(parent)
-{ }
+{
+    // A timer of no interval fires once the window system's events are handled: typing,
+    // scrolling and menus go between the slices.
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &EngineGridModel::readSlice);
+}
 
 void EngineGridModel::setDataSet(EngineDataSet *dataSet)
 {
@@ -66,10 +69,24 @@ void EngineGridModel::reset()
     // A result read by pages shows its first page at once and reads the rest right after,
     // so that the scroll bar and Ctrl+End reach its last row.
     if (active && m_dataSet->isPaged() && m_dataSet->canFetchMore())
-        QTimer::singleShot(0, this, [this, dataSet = m_dataSet] {
-            if (dataSet && dataSet == m_dataSet && dataSet->isPaged())
-                fetchMore(QModelIndex());
-        });
+        m_slices.start();
+    else
+        m_slices.stop();
+}
+
+void EngineGridModel::readSlice()
+{
+    if (!m_dataSet || !m_dataSet->isPaged() || !m_dataSet->canFetchMore()) {
+        m_slices.stop();
+        return;
+    }
+    m_dataSet->readRestFor(SliceMilliseconds);
+    if (m_dataSet->canFetchMore())
+        return;
+    m_slices.stop();
+    // The failure ended the rows, so it is reported once.
+    if (!m_dataSet->fetchError().isEmpty())
+        reportFailure(m_dataSet->fetchError());
 }
 
 void EngineGridModel::reportFailure(const QString &message)
