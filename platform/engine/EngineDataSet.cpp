@@ -462,6 +462,7 @@ int EngineDataSet::readRest(int milliseconds)
         m_pendingRows.reserve(FetchChunk);
     bool ended = false;
     bool written = true;
+    int rows = 0;
     for (;;) {
         if (!m_query->next()) {
             ended = true;
@@ -475,8 +476,8 @@ int EngineDataSet::readRest(int milliseconds)
             m_pagedRowCount += FetchChunk;
             m_pendingRows.clear();
         }
-        // The clock is read for every row: one row may be a large one.
-        if (milliseconds >= 0 && clock.elapsed() >= milliseconds)
+        // The clock is read every few rows, since a row may be a large one.
+        if (milliseconds >= 0 && (++rows % 16) == 0 && clock.elapsed() >= milliseconds)
             break;
     }
     if (ended) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -38,6 +39,8 @@ public:
 
     // How long one slice of the rest of a result may hold the event loop.
     static constexpr int SliceMilliseconds = 15;
+    // How often, at most, rows read in slices are told to the view.
+    static constexpr int TellMilliseconds = 100;
 
 private:
     void reset();
@@ -50,4 +53,6 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     QTimer m_slices;
+    bool m_inSlice = false;
+    QElapsedTimer m_told;
 };

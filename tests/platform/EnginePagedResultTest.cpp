@@ -47,9 +47,9 @@ protected:
                          .arg(Total)});
     }
 
-    // A selection whose rest takes the grid many slices to read: the numbers forty times
+    // A selection whose rest takes the grid many slices to read: the numbers eighty times
     // over, every row's values known from its place.
-    static constexpr int Copies = 40;
+    static constexpr int Copies = 80;
     static constexpr int BigTotal = Copies * Total;
     void openBigSelection()
     {
