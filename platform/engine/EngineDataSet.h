@@ -94,7 +94,7 @@ public:
     void moveTo(int row);
 
     // The rows fetched so far, for a grid that asks for more as it scrolls; for a result
-    // read by pages, every row once the rest has been read.
+    // read by pages, those of the pages read so far, every row once the rest has been read.
     int fetchedRowCount() const { return m_paged ? m_pagedRowCount : int(m_rows.size()); }
     bool canFetchMore() const { return m_active && !m_exhausted; }
     // Fetches up to count more rows; the number fetched. A result read by pages reads the
