@@ -238,6 +238,7 @@ void TQBKMainForm::WireComponents()
 
     DataViewGrid->setModel(DataViewSource);
     FollowGridCurrentRow(*DataViewGrid);
+    ReadRestBeforeGridEnd(*DataViewGrid);
     connect(DataViewGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this] { RunCommand([this] { DataViewGridColEnter(); }); });
     connect(DataViewGrid, &QAbstractItemView::doubleClicked, this,

@@ -1,6 +1,8 @@
 // A click on a table of 1,000,000 rows until its first screen of rows is painted in a
-// QTableView, the time the grid then takes to count the rows, and Ctrl+End from there
-// until the last rows are painted; the same for selections run as Execute Text runs them
+// QTableView, the time the grid then takes to read the rest of the rows (in slices, the
+// event loop turning between them) with the longest time one turn of the loop was held
+// meanwhile (what the user feels as a freeze), and Ctrl+End from there until the last rows
+// are painted; the same for selections run as Execute Text runs them
 // (TDatabaseInterface::ExecuteStatement, the grid on TheQuery): a plain one of each table,
 // one sorted on a column without an index and a join; on SQLite and (when
 // QBK_PG_* names a server, as tools/with-postgres.sh sets it) on PostgreSQL. The closing
@@ -9,6 +11,7 @@
 
 #include "DatabaseInterfaceUnit.h"
 #include "EngineDatabase.h"
+#include "EngineGridCursor.h"
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
 #include "EngineTable.h"
@@ -26,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -98,6 +102,7 @@ struct Figures
 {
     double firstScreenMs = 0;
     double countedMs = 0;
+    double longestTurnMs = 0;
     double lastScreenMs = 0;
     double memoryAfterFirstMb = 0;
     double memoryAfterLastMb = 0;
@@ -113,6 +118,7 @@ Figures openAndGoToEnd(const std::function<EngineDataSet *(EngineGridModel &)> &
     EngineGridModel model;
     QTableView view;
     view.setModel(&model);
+    ReadRestBeforeGridEnd(view);
     view.resize(1000, 700);
     view.show();
     QApplication::processEvents();
@@ -126,10 +132,15 @@ Figures openAndGoToEnd(const std::function<EngineDataSet *(EngineGridModel &)> &
     figures.firstScreenMs = double(timer.nsecsElapsed()) / 1e6;
     figures.memoryAfterFirstMb = residentMegabytes();
 
-    // The grid has the rest of the rows read right after its first screen.
+    // The grid has the rest of the rows read right after its first screen, a slice on each
+    // turn of the event loop.
     timer.restart();
-    while (dataSet->canFetchMore())
+    QElapsedTimer turn;
+    while (dataSet->canFetchMore()) {
+        turn.start();
         QApplication::processEvents();
+        figures.longestTurnMs = std::max(figures.longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
+    }
     figures.countedMs = double(timer.nsecsElapsed()) / 1e6;
 
     timer.restart();
@@ -162,15 +173,15 @@ std::vector<Engine> engines;
 std::vector<std::string> notes;
 
 void noteFigures(const std::string &what, int rows, const Figures &figures, double first,
-                 double counted, double last, double before)
+                 double counted, double longestTurn, double last, double before)
 {
-    char note[500];
+    char note[600];
     std::snprintf(note, sizeof note,
-                  "%-48s %8d rows: first screen %7.2f ms, rest read %8.2f ms later, last "
-                  "screen %7.2f ms; memory %.1f MB before, %.1f MB after the first screen, "
-                  "%.1f MB after the last; %d rows held",
-                  what.c_str(), rows, first, counted, last, before, figures.memoryAfterFirstMb,
-                  figures.memoryAfterLastMb, figures.heldRows);
+                  "%-48s %8d rows: first screen %7.2f ms, rest read %8.2f ms later (the loop "
+                  "held at most %6.2f ms at a time), last screen %7.2f ms; memory %.1f MB "
+                  "before, %.1f MB after the first screen, %.1f MB after the last; %d rows held",
+                  what.c_str(), rows, first, counted, longestTurn, last, before,
+                  figures.memoryAfterFirstMb, figures.memoryAfterLastMb, figures.heldRows);
     notes.emplace_back(note);
 }
 
@@ -185,20 +196,23 @@ Figures measure(benchmark::State &state, const std::string &what, int rows,
     double firstTotal = 0;
     double lastTotal = 0;
     double countedTotal = 0;
+    double longestTurn = 0;
     for (auto _ : state) {
         figures = run();
         state.SetIterationTime(figures.firstScreenMs / 1000.0);
         firstTotal += figures.firstScreenMs;
         lastTotal += figures.lastScreenMs;
         countedTotal += figures.countedMs;
+        longestTurn = std::max(longestTurn, figures.longestTurnMs);
     }
     const double iterations = double(state.iterations());
     state.counters["first_ms"] = firstTotal / iterations;
     state.counters["rest_ms"] = countedTotal / iterations;
+    state.counters["held_loop_ms"] = longestTurn;
     state.counters["last_ms"] = lastTotal / iterations;
     state.counters["rss_mb"] = figures.memoryAfterLastMb;
     noteFigures(what, rows, figures, firstTotal / iterations, countedTotal / iterations,
-                lastTotal / iterations, before);
+                longestTurn, lastTotal / iterations, before);
     return figures;
 }
 
@@ -330,9 +344,11 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\nClosing note (a click on a table or Execute Text until the first screen is "
-                "painted; Ctrl+End until the last screen is painted; means of 10 clicks, of 3 "
-                "selections):\n");
+    std::printf(
+        "\nClosing note (a click on a table or Execute Text until the first screen is "
+        "painted; the rest read from there, and the longest turn of the event loop meanwhile, the "
+        "longest of all runs; Ctrl+End until the last screen is painted; means of 10 "
+        "clicks, of 3 selections):\n");
     for (const std::string &note : notes)
         std::printf("  %s\n", note.c_str());
     benchmark::Shutdown();

@@ -286,6 +286,10 @@ bool TDatabaseInterface::ExecuteScript(QzTabbedEditor *Editor, QzScrollingStatus
     QString password;
     LoginFor(GetAlias(), user, password);
     ScriptEditLines lines(edit);
+    // The script runs over a connection of its own, on this thread: a statement of it that
+    // waited for a table the grid is still reading would wait for ever (PostgreSQL holds
+    // the table while it sends the rows), so the grid's rows are read to their end first.
+    Thedatabase->settleOpenResults();
     QBDDM->RunScript(lines, GetAlias(), user, password, Status);
     return true;
 }

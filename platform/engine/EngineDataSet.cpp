@@ -9,6 +9,7 @@
 #include <QDataStream>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -285,6 +286,9 @@ void EngineDataSet::close()
     m_pageUse.clear();
     m_spill.reset();
     m_spillOffsets.clear();
+    m_spillEnd = 0;
+    m_pendingRows.clear();
+    m_spillBuffer = QByteArray();
     m_failedPages.clear();
     m_pageReads = 0;
     m_active = false;
@@ -416,76 +420,113 @@ void EngineDataSet::inferSqliteFieldKinds(const QSqlQuery &query, const QVariant
     }
 }
 
-int EngineDataSet::readRest()
+bool EngineDataSet::startReadingRest()
 {
-    m_exhausted = true;
-    const int first = m_pagedRowCount;
     m_spill = std::make_unique<QTemporaryFile>();
-    // Pages go to the file whole: a write of each value through the device costs more
-    // than reading it.
+    m_spillEnd = 0;
     if (!m_spill->open()) {
         failReadingRest(m_spill->errorString());
-        return 0;
+        return false;
     }
-    QByteArray buffer;
-    bool written = true;
-    const auto writePage = [&](const std::vector<QVariantList> &rows) {
-        buffer.clear();
-        appendRaw(buffer, qint32(rows.size()));
-        for (const QVariantList &row : rows) {
-            for (const QVariant &value : row)
-                appendValue(buffer, value);
-        }
-        m_spillOffsets.push_back(m_spill->pos());
-        written = written && m_spill->write(buffer) == buffer.size();
-    };
-    writePage(m_pages.at(0));
-    std::vector<QVariantList> rows;
-    rows.reserve(FetchChunk);
-    int count = m_pagedRowCount;
-    bool failed = false;
-    while (m_query->next()) {
-        rows.push_back(copyRow(*m_query, fieldCount()));
-        if (int(rows.size()) == FetchChunk) {
-            writePage(rows);
-            count += FetchChunk;
-            rows.clear();
-        }
+    return spillPage(m_pages.at(0));
+}
+
+bool EngineDataSet::spillPage(const std::vector<QVariantList> &rows)
+{
+    // Pages go to the file whole: a write of each value through the device costs more
+    // than reading it.
+    m_spillBuffer.clear();
+    appendRaw(m_spillBuffer, qint32(rows.size()));
+    for (const QVariantList &row : rows) {
+        for (const QVariant &value : row)
+            appendValue(m_spillBuffer, value);
     }
-    if (m_query->lastError().isValid()) {
-        failed = true;
-        m_fetchError
-            = engineErrorText(m_query->lastError(), engineStatusText(EngineStatus::FetchFailed));
-    }
-    if (!rows.empty()) {
-        writePage(rows);
-        count += int(rows.size());
-    }
-    // Done with the statement: SQLite keeps its read lock until it is reset.
-    m_query->finish();
-    m_query.reset();
-    if (!written || !m_spill->flush()) {
+    // A page read back since the last write left the file's position inside it.
+    if (!m_spill->seek(m_spillEnd) || m_spill->write(m_spillBuffer) != m_spillBuffer.size()) {
         failReadingRest(m_spill->errorString());
-        return 0;
+        return false;
     }
-    m_pagedRowCount = count;
+    m_spillOffsets.push_back(m_spillEnd);
+    m_spillEnd += m_spillBuffer.size();
+    return true;
+}
+
+int EngineDataSet::readRest(int milliseconds)
+{
+    const int first = m_pagedRowCount;
+    if (!m_spill && !startReadingRest())
+        return 0;
+    QElapsedTimer clock;
+    clock.start();
+    if (m_pendingRows.capacity() < std::size_t(FetchChunk))
+        m_pendingRows.reserve(FetchChunk);
+    bool ended = false;
+    bool written = true;
+    int rows = 0;
+    for (;;) {
+        if (!m_query->next()) {
+            ended = true;
+            break;
+        }
+        m_pendingRows.push_back(copyRow(*m_query, fieldCount()));
+        if (int(m_pendingRows.size()) == FetchChunk) {
+            written = spillPage(m_pendingRows);
+            if (!written)
+                break;
+            m_pagedRowCount += FetchChunk;
+            m_pendingRows.clear();
+        }
+        // The clock is read every few rows, since a row may be a large one.
+        if (milliseconds >= 0 && (++rows % 16) == 0 && clock.elapsed() >= milliseconds)
+            break;
+    }
+    if (ended) {
+        if (m_query->lastError().isValid())
+            m_fetchError = engineErrorText(m_query->lastError(),
+                                           engineStatusText(EngineStatus::FetchFailed));
+        if (!m_pendingRows.empty()) {
+            written = spillPage(m_pendingRows);
+            if (written)
+                m_pagedRowCount += int(m_pendingRows.size());
+        }
+        if (written && !m_spill->flush())
+            failReadingRest(m_spill->errorString());
+        else
+            endReadingRest();
+    }
     if (m_pagedRowCount > first)
         emit rowsFetched(first, m_pagedRowCount - 1);
-    if (failed)
-        emit pageFailed(m_fetchError);
     return m_pagedRowCount - first;
+}
+
+int EngineDataSet::readRestFor(int milliseconds)
+{
+    if (!m_paged || !canFetchMore())
+        return 0;
+    return readRest(qMax(milliseconds, 0));
+}
+
+void EngineDataSet::endReadingRest()
+{
+    m_exhausted = true;
+    m_pendingRows.clear();
+    m_pendingRows.shrink_to_fit();
+    m_spillBuffer = QByteArray();
+    if (m_query) {
+        // Done with the statement: SQLite keeps its read lock until it is reset.
+        m_query->finish();
+        m_query.reset();
+    }
 }
 
 void EngineDataSet::failReadingRest(const QString &error)
 {
-    // The first page stays, and is all there is.
-    m_fetchError = error.isEmpty() ? engineStatusText(EngineStatus::FetchFailed) : error;
-    if (m_query) {
-        m_query->finish();
-        m_query.reset();
-    }
-    m_spill.reset();
-    m_spillOffsets.clear();
+    // The pages already in the file stay, and are all there is.
+    if (m_fetchError.isEmpty())
+        m_fetchError = error.isEmpty() ? engineStatusText(EngineStatus::FetchFailed) : error;
+    endReadingRest();
+    if (m_spillOffsets.empty())
+        m_spill.reset();
 }
 
 int EngineDataSet::heldRowCount() const
@@ -549,7 +590,7 @@ bool EngineDataSet::readSpilledPage(int index, std::vector<QVariantList> &rows) 
     ++m_pageReads;
     const qint64 end = index + 1 < int(m_spillOffsets.size())
         ? m_spillOffsets[std::size_t(index) + 1]
-        : m_spill->size();
+        : m_spillEnd;
     const QByteArray bytes = m_spill->read(end - m_spillOffsets[std::size_t(index)]);
     SpillReader in(bytes);
     qint32 count = 0;
@@ -626,7 +667,7 @@ int EngineDataSet::fetchMore(int count)
     if (!canFetchMore() || count <= 0)
         return 0;
     if (m_paged)
-        return readRest();
+        return readRest(-1);
     const int first = int(m_rows.size());
     const int columns = int(m_fieldNames.size());
     while (int(m_rows.size()) - first < count) {

@@ -44,10 +44,11 @@ QString engineValueText(const QVariant &value);
 // fetched from the database as they are needed, by the cursor (first, next, eof) and by a
 // grid alike. A result read as a stream (a plain query's) keeps the rows once fetched, so
 // both can move freely over them. A result read by pages (a table's, a grid's selection)
-// comes from one execution of its statement: its first page at the open, the rest on the
-// first fetchMore, which a grid asks for once it has shown the first page, kept in a
-// temporary file of the data set's own; only the few pages last used are held in memory,
-// so any row of a big result is reached at once and memory does not grow with the result.
+// comes from one execution of its statement: its first page at the open, the rest in
+// slices (readRestFor), which a grid reads on the turns of the event loop after it has
+// shown the first page, or at once (fetchMore), kept in a temporary file of the data set's
+// own; only the few pages last used are held in memory, so any row of a big result is
+// reached at once and memory does not grow with the result.
 // Every row is then the statement's one reading, whatever others do to the tables after.
 // Closing the database closes its data sets.
 class EngineDataSet : public QObject
@@ -93,12 +94,16 @@ public:
     void moveTo(int row);
 
     // The rows fetched so far, for a grid that asks for more as it scrolls; for a result
-    // read by pages, every row once the rest has been read.
+    // read by pages, those of the pages read so far, every row once the rest has been read.
     int fetchedRowCount() const { return m_paged ? m_pagedRowCount : int(m_rows.size()); }
     bool canFetchMore() const { return m_active && !m_exhausted; }
-    // Fetches up to count more rows; the number fetched. A failure ends the rows and leaves
-    // its message in fetchError().
+    // Fetches up to count more rows; the number fetched. A result read by pages reads the
+    // whole of its rest. A failure ends the rows and leaves its message in fetchError().
     int fetchMore(int count);
+    // Of a result read by pages: reads on in its rest for about that long, so that the
+    // caller's event loop turns between slices; the rows of each page read are told by
+    // rowsFetched, and may be read back while the rest goes on. The number of rows told.
+    int readRestFor(int milliseconds);
     QString fetchError() const { return m_fetchError; }
     QVariant value(int row, int column) const;
 
@@ -130,9 +135,10 @@ protected:
     // statement without one leaves the data set open with no fields and no rows.
     void openStatement(const QString &sql);
     // Runs a statement once to be read by pages (see the class): its first page now, the
-    // rest when fetchMore asks or when anything else is to run on the connection, since a
-    // streamed result must be read to its end first. What the statement gives with no
-    // result set leaves the data set open with no fields and no rows, as openStatement.
+    // rest as readRestFor and fetchMore ask, and the whole of it when anything else is to
+    // run on the connection, since a streamed result must be read to its end first. What the
+    // statement gives with no result set leaves the data set open with no fields and no rows, as
+    // openStatement.
     void openPagedStatement(const QString &sql);
     // Runs the statement; a result set it may give is discarded. The rows it changed.
     int executeStatement(const QString &sql);
@@ -149,7 +155,11 @@ private:
     const QVariantList *row(int index) const;
     const std::vector<QVariantList> *page(int index) const;
     bool readSpilledPage(int index, std::vector<QVariantList> &rows) const;
-    int readRest();
+    // Reads the rest for about that long, or to its end when milliseconds is negative.
+    int readRest(int milliseconds);
+    bool startReadingRest();
+    bool spillPage(const std::vector<QVariantList> &rows);
+    void endReadingRest();
     void failReadingRest(const QString &error);
 
     QString m_databaseName;
@@ -173,10 +183,13 @@ private:
     // Pages by number, and their numbers from the least to the most recently used.
     mutable std::map<int, std::vector<QVariantList>> m_pages;
     mutable std::vector<int> m_pageUse;
-    // Every page of a result read by pages, once its rest is read: the file and where in
-    // it each page starts.
+    // Every page of a result read by pages, as its rest is read: the file, where in it each
+    // page starts and where the next one goes; the rows read of a page not yet full.
     std::unique_ptr<QTemporaryFile> m_spill;
     std::vector<qint64> m_spillOffsets;
+    qint64 m_spillEnd = 0;
+    std::vector<QVariantList> m_pendingRows;
+    QByteArray m_spillBuffer;
     mutable std::set<int> m_failedPages;
     mutable int m_pageReads = 0;
 };

@@ -4,7 +4,38 @@
 #include "EngineGridModel.h"
 
 #include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+
+namespace {
+
+class ReadRestFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_End || !(key->modifiers() & Qt::ControlModifier))
+            return false;
+        const auto *grid = static_cast<QAbstractItemView *>(watched);
+        auto *model = qobject_cast<EngineGridModel *>(grid->model());
+        if (!model || !model->canFetchMore(QModelIndex()))
+            return false;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        model->fetchMore(QModelIndex());
+        QGuiApplication::restoreOverrideCursor();
+        // The grid goes on to the end, now the last row.
+        return false;
+    }
+};
+
+} // namespace
 
 void FollowGridCurrentRow(QAbstractItemView &grid)
 {
@@ -19,4 +50,9 @@ void FollowGridCurrentRow(QAbstractItemView &grid)
                          if (dataSet && current.isValid())
                              dataSet->moveTo(current.row());
                      });
+}
+
+void ReadRestBeforeGridEnd(QAbstractItemView &grid)
+{
+    grid.installEventFilter(new ReadRestFilter(&grid));
 }

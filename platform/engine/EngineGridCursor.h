@@ -7,3 +7,8 @@ class QAbstractItemView;
 // viewer, the record's values) follows the row the user is on. Call it once the grid has
 // its model; it holds for every data set the model shows later.
 void FollowGridCurrentRow(QAbstractItemView &grid);
+
+// Makes Ctrl+End in a grid over an EngineGridModel reach the last row of a result whose rest
+// is still being read: the rest is read to its end first, under the wait cursor. Call it
+// once where the grid is set up.
+void ReadRestBeforeGridEnd(QAbstractItemView &grid);

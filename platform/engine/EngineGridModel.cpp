@@ -6,8 +6,6 @@
 #include "EngineStatus.h"
 #include "Exception.h"
 
-#include <QTimer>
-
 namespace {
 
 bool isNumber(const QVariant &value)
@@ -34,7 +32,12 @@ bool isNumberKind(EngineFieldKind kind)
 
 EngineGridModel::EngineGridModel(QObject *parent)
     : QAbstractTableModel(parent)
-{ }
+{
+    // A timer of no interval fires once the window system's events are handled: typing,
+    // scrolling and menus go between the slices.
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &EngineGridModel::readSlice);
+}
 
 void EngineGridModel::setDataSet(EngineDataSet *dataSet)
 {
@@ -63,13 +66,38 @@ void EngineGridModel::reset()
     m_rows = active ? m_dataSet->fetchedRowCount() : 0;
     m_columns = active ? m_dataSet->fieldCount() : 0;
     endResetModel();
+    m_told.invalidate();
     // A result read by pages shows its first page at once and reads the rest right after,
     // so that the scroll bar and Ctrl+End reach its last row.
     if (active && m_dataSet->isPaged() && m_dataSet->canFetchMore())
-        QTimer::singleShot(0, this, [this, dataSet = m_dataSet] {
-            if (dataSet && dataSet == m_dataSet && dataSet->isPaged())
-                fetchMore(QModelIndex());
-        });
+        m_slices.start();
+    else
+        m_slices.stop();
+}
+
+void EngineGridModel::readSlice()
+{
+    if (!m_dataSet || !m_dataSet->isPaged() || !m_dataSet->canFetchMore()) {
+        m_slices.stop();
+        return;
+    }
+    m_inSlice = true;
+    m_dataSet->readRestFor(SliceMilliseconds);
+    m_inSlice = false;
+    const bool reading = m_dataSet->canFetchMore();
+    // The rows are told a few times a second: each new count costs the view a new layout
+    // and paint, more than a slice's rows cost to read.
+    if (!reading || !m_told.isValid() || m_told.elapsed() >= TellMilliseconds) {
+        m_told.start();
+        if (m_dataSet->fetchedRowCount() > m_rows)
+            rowsArrived(m_rows, m_dataSet->fetchedRowCount() - 1);
+    }
+    if (reading)
+        return;
+    m_slices.stop();
+    // The failure ended the rows, so it is reported once.
+    if (!m_dataSet->fetchError().isEmpty())
+        reportFailure(m_dataSet->fetchError());
 }
 
 void EngineGridModel::reportFailure(const QString &message)
@@ -85,6 +113,9 @@ void EngineGridModel::rowsArrived(int first, int last)
 {
     // Rows the cursor fetched before the data set said it was open are counted by reset.
     if (!m_dataSet || last < m_rows)
+        return;
+    // A slice's rows are told by readSlice.
+    if (m_inSlice)
         return;
     const int from = qMax(first, m_rows);
     beginInsertRows(QModelIndex(), from, last);

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 class EngineDataSet;
 
 // The data source of the read-only grid: the rows and fields of a data set, fetched from
 // the database as the view scrolls to them. It follows the data set: opened, it shows the
-// new result; closed, it shows nothing.
+// new result; closed, it shows nothing. The rest of a result read by pages is read in
+// slices on the turns of the event loop after the first page shows, so that the window
+// stays live while the row count grows.
 class EngineGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -28,16 +32,27 @@ public:
     // A row that fails to arrive ends the rows and goes to the application's exception
     // handler (Application::HandleException), once; so does a page of a result read by
     // pages that cannot be read back, whose rows then say so until the user moves to
-    // another row. A connection found lost there is closed.
+    // another row. A connection found lost there is closed. Of a result read by pages the
+    // whole rest is read: a view asks once its last row is in sight, and a grid before it
+    // goes to the end (see ReadRestBeforeGridEnd).
     void fetchMore(const QModelIndex &parent) override;
+
+    // How long one slice of the rest of a result may hold the event loop.
+    static constexpr int SliceMilliseconds = 15;
+    // How often, at most, rows read in slices are told to the view.
+    static constexpr int TellMilliseconds = 100;
 
 private:
     void reset();
     void rowsArrived(int first, int last);
     void reportFailure(const QString &message);
+    void readSlice();
 
     QPointer<EngineDataSet> m_dataSet;
     QList<QMetaObject::Connection> m_connections;
     int m_rows = 0;
     int m_columns = 0;
+    QTimer m_slices;
+    bool m_inSlice = false;
+    QElapsedTimer m_told;
 };

@@ -22,6 +22,7 @@
 #include <QHostAddress>
 #include <QLayout>
 #include <QTcpServer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,38 @@ TEST_P(DatabaseInterfaceTest, TheShownResultLeavesTheNextStatementFreeAndEndsWit
     module->Disconnect();
     EXPECT_FALSE(module->TheTable->isActive());
     EXPECT_FALSE(module->TheQuery->isActive());
+}
+
+// A script run while the grid still reads the rest of a selection does not wait on it, even
+// one that alters the table shown: the rest is read first, and the grid keeps every row.
+TEST_P(DatabaseInterfaceTest, AScriptRunWhileTheGridReadsTheRestDoesNotWaitOnIt)
+{
+    ASSERT_EQ(connect(), "");
+    const int rows = 200000;
+    db->execute({"CREATE TABLE numbers (n INTEGER)",
+                 QStringLiteral("INSERT INTO numbers (n) WITH RECURSIVE c(n) AS (SELECT 1 UNION "
+                                "ALL SELECT n + 1 FROM c WHERE n < %1) SELECT n FROM c")
+                     .arg(rows)});
+    ScriptEditorFixture scripts(window);
+    // The server would wait for the grid's reading for ever: the script's own thread is the
+    // one that reads.
+    scripts.open("alter.sql",
+                 db->isPostgres() ? "SET lock_timeout = 5000;\nALTER TABLE numbers ADD COLUMN m "
+                                    "INTEGER;\n"
+                                  : "ALTER TABLE numbers ADD COLUMN m INTEGER;\n");
+    // On PostgreSQL more than the connection's buffers take, so that the server is still
+    // sending, and holds the table, when the script starts.
+    ASSERT_TRUE(module->ExecuteStatement(db->isPostgres()
+                                             ? "SELECT n, repeat('x', 200) FROM numbers ORDER BY n"
+                                             : "SELECT n FROM numbers ORDER BY n"));
+    EngineGridModel grid;
+    grid.setDataSet(module->TheQuery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.rowCount() > EngineDataSet::FetchChunk; }));
+    ASSERT_TRUE(module->TheQuery->canFetchMore()) << "still reading";
+    EXPECT_EQ(outcomeOf([&] { module->ExecuteScript(scripts.editor, *window.pane); }), "");
+    EXPECT_EQ(window.shownMessage(), "Script completed successfully");
+    EXPECT_EQ(grid.rowCount(), rows);
+    EXPECT_EQ(module->TheQuery->value(rows - 1, 0).toInt(), rows);
 }
 
 TEST_P(DatabaseInterfaceTest, AFailingStatementLeavesItsMessageAndNothingOpen)

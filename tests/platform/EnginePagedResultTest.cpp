@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "EngineDatabase.h"
+#include "EngineGridCursor.h"
 #include "EngineGridModel.h"
 #include "EngineQuery.h"
 #include "EngineTable.h"
@@ -8,8 +9,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -42,10 +47,118 @@ protected:
                          .arg(Total)});
     }
 
+    // A selection whose rest takes the grid many slices to read: the numbers eighty times
+    // over, every row's values known from its place.
+    static constexpr int Copies = 80;
+    static constexpr int BigTotal = Copies * Total;
+    void openBigSelection()
+    {
+        query.setSql({QStringLiteral("SELECT b.n * 10000 + a.n AS id, a.half, a.word FROM "
+                                     "numbers a CROSS JOIN numbers b WHERE b.n <= %1 ORDER BY 1")
+                          .arg(Copies)});
+        query.open();
+    }
+    static void expectBigRow(const EngineDataSet &result, int row)
+    {
+        const int n = row % Total + 1;
+        ASSERT_EQ(result.value(row, 0).toInt(), (row / Total + 1) * 10000 + n) << "row " << row;
+        ASSERT_EQ(result.value(row, 1).toInt(), n / 2) << "row " << row;
+        ASSERT_EQ(result.value(row, 2).toString(), QStringLiteral("w%1").arg(n)) << "row " << row;
+    }
+    // Turns the event loop until the grid's reading of the rest ends.
+    void processUntilRead()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (query.canFetchMore() && clock.elapsed() < 60000)
+            QCoreApplication::processEvents();
+    }
+
     std::unique_ptr<EngineDatabase> database;
     EngineQuery query;
     EngineTable table;
 };
+
+// The grid reads the rest in slices: the event loop turns between them, the row count grows
+// in steps, pages read back between two slices are right, and so is every row at the end.
+TEST_P(EnginePagedResultTest, TheRestIsReadInSlicesWhileTheEventLoopTurns)
+{
+    EngineGridModel model;
+    model.setDataSet(&query);
+    openBigSelection();
+    ASSERT_EQ(model.rowCount(), EngineDataSet::FetchChunk);
+    std::vector<int> counts;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const int rows = model.rowCount();
+        if (!query.canFetchMore() || (!counts.empty() && counts.back() == rows))
+            return;
+        counts.push_back(rows);
+        // The page last written, one from the middle and the first, read back while the
+        // file is still being written.
+        for (const int row : {rows - 1, rows / 2, 0})
+            expectBigRow(query, row);
+    });
+    ticker.start();
+    processUntilRead();
+    ticker.stop();
+    ASSERT_FALSE(query.canFetchMore());
+    EXPECT_TRUE(query.fetchError().isEmpty()) << query.fetchError().toStdString();
+    ASSERT_GE(counts.size(), 3u) << "the loop turned between slices";
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    EXPECT_GT(counts[1], EngineDataSet::FetchChunk);
+    EXPECT_LT(counts.back(), BigTotal);
+    ASSERT_EQ(model.rowCount(), BigTotal);
+    ASSERT_EQ(query.fetchedRowCount(), BigTotal);
+    for (int row = 0; row < BigTotal; ++row)
+        expectBigRow(query, row);
+    EXPECT_LE(query.heldRowCount(), EngineDataSet::CachedPages * EngineDataSet::FetchChunk);
+}
+
+// Ctrl+End while the rest is still being read goes to the result's true last row.
+TEST_P(EnginePagedResultTest, CtrlEndWhileTheRestIsReadReachesTheLastRow)
+{
+    EngineGridModel model;
+    QTableView view;
+    view.setModel(&model);
+    ReadRestBeforeGridEnd(view);
+    view.resize(400, 300);
+    view.show();
+    model.setDataSet(&query);
+    openBigSelection();
+    view.setCurrentIndex(model.index(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() > EngineDataSet::FetchChunk; }));
+    ASSERT_TRUE(query.canFetchMore()) << "still reading";
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(query.canFetchMore());
+    EXPECT_EQ(view.currentIndex().row(), BigTotal - 1);
+    EXPECT_EQ(model.data(view.currentIndex().siblingAtColumn(0)).toInt(), Copies * 10000 + Total);
+}
+
+// A statement run on the connection while the grid is still reading the rest finds it free:
+// the rest is read to its end first, every row there.
+TEST_P(EnginePagedResultTest, AStatementRunWhileTheRestIsReadFindsTheConnectionFree)
+{
+    EngineGridModel model;
+    model.setDataSet(&query);
+    openBigSelection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() > EngineDataSet::FetchChunk; }));
+    ASSERT_TRUE(query.canFetchMore()) << "still reading";
+    EngineQuery count;
+    count.setDatabase(database.get());
+    count.setSql({"SELECT count(*) FROM numbers"});
+    ASSERT_NO_THROW(count.open());
+    EXPECT_EQ(count.field(0).value().toInt(), Total);
+    EngineQuery drop;
+    drop.setDatabase(database.get());
+    drop.setSql({"DROP TABLE numbers"});
+    ASSERT_NO_THROW(drop.execSQL());
+    EXPECT_FALSE(query.canFetchMore());
+    EXPECT_EQ(model.rowCount(), BigTotal);
+    for (const int row : {BigTotal - 1, BigTotal / 2, EngineDataSet::FetchChunk})
+        expectBigRow(query, row);
+}
 
 // Forward, backward and from the end, every value checked; the pages used last stay held,
 // so going back over them reads nothing again.
@@ -293,6 +406,33 @@ TEST_P(EnginePagedResultTest, APageThatCannotBeReadBackIsToldOnceAndTriedAgain)
     QCoreApplication::processEvents();
     app->OnException = nullptr;
     EXPECT_EQ(reported.size(), 1);
+}
+
+// A row that fails while the grid reads the rest ends the rows there and is reported once,
+// with the engine's message, however often the event loop turns after.
+TEST_P(EnginePagedResultTest, ARowThatFailsWhileTheGridReadsTheRestIsReportedOnce)
+{
+    const QString failure = db->isPostgres() ? "1 / (n - n)" : "abs(-9223372036854775807 - 1)";
+    query.setSql({"SELECT n, CASE WHEN n > 3000 THEN " + failure + " ELSE n END FROM numbers"});
+    Application *app = Application::instance();
+    QStringList reported;
+    app->OnException = [&](const std::exception &error) {
+        const auto *engineError = dynamic_cast<const EDBEngineError *>(&error);
+        reported.append(engineError ? engineError->message() : QString::fromUtf8(error.what()));
+    };
+    EngineGridModel model;
+    model.setDataSet(&query);
+    query.open();
+    processUntilRead();
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    app->OnException = nullptr;
+    ASSERT_EQ(reported.size(), 1) << reported.join('|').toStdString();
+    EXPECT_TRUE(
+        reported.front().contains(db->isPostgres() ? "division by zero" : "integer overflow"))
+        << reported.front().toStdString();
+    EXPECT_LE(model.rowCount(), 3000);
+    EXPECT_EQ(model.data(model.index(model.rowCount() - 1, 0)).toInt(), model.rowCount());
 }
 
 QBK_INSTANTIATE_FOR_BOTH_DRIVERS(EnginePagedResultTest);
