@@ -59,6 +59,40 @@ TExecHistoryForm *ExecHistoryForm = nullptr;
 
 namespace {
 
+// The narrowest and the widest a grid column is made: a number of eight digits with the
+// cell's margins (the first rows' numbers are often the shortest), and forty characters, so
+// that one long text does not push the other columns out of sight.
+int GridColumnFloor(const QTableView &grid)
+{
+    return grid.fontMetrics().horizontalAdvance(QStringLiteral("00000000"))
+        + 2 * grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 2;
+}
+
+int GridColumnCap(const QTableView &grid)
+{
+    return qMax(GridColumnFloor(grid), 40 * grid.fontMetrics().averageCharWidth());
+}
+
+void FitGridColumns(QTableView &grid)
+{
+    grid.resizeColumnsToContents();
+    for (int column = 0; column < grid.model()->columnCount(); ++column)
+        grid.setColumnWidth(
+            column, qBound(GridColumnFloor(grid), grid.columnWidth(column), GridColumnCap(grid)));
+}
+
+// Makes the columns wide enough for what the row shows, never narrower, within the cap.
+void WidenGridColumnsFor(QTableView &grid, int row)
+{
+    const QAbstractItemModel &model = *grid.model();
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const int wanted = qMin(grid.sizeHintForIndex(model.index(row, column)).width() + 1,
+                                GridColumnCap(grid));
+        if (wanted > grid.columnWidth(column))
+            grid.setColumnWidth(column, wanted);
+    }
+}
+
 // Moves a tool window the least way that puts it wholly within the free area of the screen
 // that holds Owner, where the program's placement (beside the toolbar, following the main
 // window) would leave part of it off that screen. A window larger than the area keeps its
@@ -244,19 +278,15 @@ void TQBKMainForm::WireComponents()
     connect(DataViewGrid, &QAbstractItemView::doubleClicked, this,
             [this] { RunCommand([this] { DataViewGridDblClick(); }); });
     DataViewGrid->verticalHeader()->setDefaultSectionSize(DataViewGrid->fontMetrics().height() + 4);
-    // Each result's columns as wide as what its first rows hold (a timestamp whole), up to a
-    // cap, so that one long text does not push the other columns out of sight.
-    connect(DataViewSource, &QAbstractItemModel::modelReset, DataViewGrid, [grid = DataViewGrid] {
-        grid->resizeColumnsToContents();
-        // At least a number of eight digits with the cell's margins: the first rows' numbers
-        // are often the shortest, and the rows further down have more digits.
-        const QFontMetrics metrics = grid->fontMetrics();
-        const int floor = metrics.horizontalAdvance(QStringLiteral("00000000"))
-            + 2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 2;
-        const int cap = qMax(floor, 40 * metrics.averageCharWidth());
-        for (int column = 0; column < grid->model()->columnCount(); ++column)
-            grid->setColumnWidth(column, qBound(floor, grid->columnWidth(column), cap));
-    });
+    // Each result's columns as wide as what its first rows hold (a timestamp whole), widened
+    // for its last row once every row is read (ids and sums grow down a result).
+    connect(DataViewSource, &QAbstractItemModel::modelReset, DataViewGrid,
+            [grid = DataViewGrid] { FitGridColumns(*grid); });
+    connect(DataViewSource, &QAbstractItemModel::rowsInserted, DataViewGrid,
+            [grid = DataViewGrid](const QModelIndex &, int, int last) {
+                if (!grid->model()->canFetchMore(QModelIndex()))
+                    WidenGridColumnsFor(*grid, last);
+            });
 
     QFont barFont = StatusBar->font();
     barFont.setBold(true);

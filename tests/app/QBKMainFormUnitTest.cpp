@@ -572,6 +572,24 @@ TEST_P(ConnectedWorkbenchTest, TheGridsColumnsFitTheirFirstRows)
     EXPECT_EQ(grid->columnWidth(2), 40 * metrics.averageCharWidth()) << "the cap";
 }
 
+// The numbers of a result grow down it: once every row is read, its columns show the last
+// row whole too.
+TEST_P(ConnectedWorkbenchTest, TheGridsColumnsWidenForTheLastRowOnceEveryRowIsRead)
+{
+    connect();
+    const QString statement = "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                              "WHERE n < 3000)\nSELECT n * 100000000000 AS big FROM c";
+    bench->edit()->setPlainText(statement);
+    bench->edit()->Control().setSelection(0, bench->edit()->Control().textLength());
+    QTest::mouseClick(main->ExecSQLTextButton, Qt::LeftButton);
+    ASSERT_EQ(bench->status(), "Statement executed successfully");
+    QTableView *grid = main->DataViewGrid;
+    const QFontMetrics metrics = grid->fontMetrics();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->model()->canFetchMore(QModelIndex()); }));
+    ASSERT_EQ(grid->model()->rowCount(), 3000);
+    EXPECT_GT(grid->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("300000000000000")));
+}
+
 TEST_P(ConnectedWorkbenchTest, ASelectionRunsAsOneStatementWithItsRowsInTheGrid)
 {
     connect();
