@@ -59,8 +59,8 @@ AlreadyRunningResult AlreadyRunning(const QStringList &arguments)
             block.reset();
         }
     }
-    // Posted only once the block holds the name; the block is released after the
-    // acknowledgement, while the running instance keeps its own hold on it.
+    // Posted once the block holds the name, where it could be written; the block is released
+    // after the acknowledgement, while the running instance keeps its own hold on it.
     if (!PostAppMessage(window, quint32(request.Message), 0, 0, request.FileName))
         return failWith(QStringLiteral("The running Quillbrook did not take the request"));
     return AlreadyRunningResult::Running;

@@ -10,6 +10,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -238,7 +239,12 @@ QzLinePrinter::QzLinePrinter(std::unique_ptr<LinePrinterDevice> device, QObject 
 
 QzLinePrinter::~QzLinePrinter()
 {
-    EndPrint();
+    // A print still open here was cut short by an error that is being reported already;
+    // ending it may fail again (an incomplete file is removed then), and a destructor must
+    // not throw, so that second failure stays unsaid.
+    try {
+        EndPrint();
+    } catch (const std::exception &) { }
 }
 
 void QzLinePrinter::setDevice(std::unique_ptr<LinePrinterDevice> device)

@@ -578,20 +578,26 @@ bool HasGlyphsOfOneWidth(const QFont &font)
 
 QFont FixedPitchFont(int pointSize)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Chosen once: measuring every family takes a while, every script tab asks, and the fonts
+    // do not change while the program runs.
+    static const QFont chosen = [] {
+        const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (HasGlyphsOfOneWidth(system))
+            return system;
+        // The families the font database calls fixed-pitch first, then any other.
+        QStringList candidates;
+        QStringList others;
+        for (const QString &family : QFontDatabase::families())
+            (QFontDatabase::isFixedPitch(family) ? candidates : others).append(family);
+        candidates += others;
+        for (const QString &family : std::as_const(candidates)) {
+            const QFont candidate(family, system.pointSize());
+            if (HasGlyphsOfOneWidth(candidate))
+                return candidate;
+        }
+        return system;
+    }();
+    QFont font = chosen;
     font.setPointSize(pointSize);
-    if (HasGlyphsOfOneWidth(font))
-        return font;
-    // The families the font database calls fixed-pitch first, then any other.
-    QStringList candidates;
-    QStringList others;
-    for (const QString &family : QFontDatabase::families())
-        (QFontDatabase::isFixedPitch(family) ? candidates : others).append(family);
-    candidates += others;
-    for (const QString &family : std::as_const(candidates)) {
-        QFont candidate(family, pointSize);
-        if (HasGlyphsOfOneWidth(candidate))
-            return candidate;
-    }
     return font;
 }

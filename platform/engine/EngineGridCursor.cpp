@@ -28,7 +28,7 @@ protected:
         if (!model || !model->canFetchMore(QModelIndex()))
             return false;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        model->fetchMore(QModelIndex());
+        model->readToEnd();
         QGuiApplication::restoreOverrideCursor();
         // The grid goes on to the end, now the last row.
         return false;

@@ -181,10 +181,24 @@ void EngineGridModel::fetchMore(const QModelIndex &parent)
 {
     if (parent.isValid() || !m_dataSet || !m_dataSet->canFetchMore())
         return;
-    m_dataSet->fetchMore(EngineDataSet::FetchChunk);
+    if (m_dataSet->isPaged())
+        readSlice();
+    else
+        fetchAtOnce();
+}
+
+void EngineGridModel::readToEnd()
+{
+    while (m_dataSet && m_dataSet->canFetchMore() && fetchAtOnce() > 0) { }
+}
+
+int EngineGridModel::fetchAtOnce()
+{
+    const int fetched = m_dataSet->fetchMore(EngineDataSet::FetchChunk);
     // The view that asks for the rows cannot carry an exception, and no command is running
     // to report it: the failure goes where any failure outside a command goes. It ended the
     // rows, so it is reported once.
     if (!m_dataSet->fetchError().isEmpty())
         reportFailure(m_dataSet->fetchError());
+    return fetched;
 }

@@ -32,10 +32,14 @@ public:
     // A row that fails to arrive ends the rows and goes to the application's exception
     // handler (Application::HandleException), once; so does a page of a result read by
     // pages that cannot be read back, whose rows then say so until the user moves to
-    // another row. A connection found lost there is closed. Of a result read by pages the
-    // whole rest is read: a view asks once its last row is in sight, and a grid before it
-    // goes to the end (see ReadRestBeforeGridEnd).
+    // another row. A connection found lost there is closed. Of a result read by pages one
+    // more slice of the rest is read: a view asks whenever its last row is in sight, and
+    // asks again on a later turn of the event loop, so a scroll bar dragged to the bottom
+    // keeps the window live while the rows come.
     void fetchMore(const QModelIndex &parent) override;
+    // Reads the rest of the rows at once, failures reported as by fetchMore: a grid does it
+    // before it goes to the end (see ReadRestBeforeGridEnd).
+    void readToEnd();
 
     // How long one slice of the rest of a result may hold the event loop.
     static constexpr int SliceMilliseconds = 15;
@@ -47,6 +51,9 @@ private:
     void rowsArrived(int first, int last);
     void reportFailure(const QString &message);
     void readSlice();
+    // What the data set gives for one fetch: a chunk of a stream, the whole rest of a
+    // result read by pages. The rows it gave.
+    int fetchAtOnce();
 
     QPointer<EngineDataSet> m_dataSet;
     QList<QMetaObject::Connection> m_connections;

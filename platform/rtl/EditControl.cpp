@@ -338,29 +338,30 @@ QString PlainTextEditAdapter::toModelText(const QString &editorText)
 QString PlainTextEditAdapter::toEditorText(QString text)
 {
     // Done in place, a stretch between breaks at a time: a script is megabytes long, and
-    // one passed in whole (a file just read) is then never copied.
+    // one passed in whole (a file just read) is then never copied. CR and CR LF first, so
+    // that a paragraph separator after a CR stays a break of its own.
+    qsizetype from = text.indexOf(u'\r');
+    if (from >= 0) {
+        QChar *const data = text.data();
+        const qsizetype length = text.size();
+        qsizetype out = from;
+        while (from < length) {
+            // data[from] is a CR: it becomes the break, and an LF after it goes with it.
+            data[out++] = u'\n';
+            ++from;
+            if (from < length && data[from] == u'\n')
+                ++from;
+            qsizetype next = text.indexOf(u'\r', from);
+            if (next < 0)
+                next = length;
+            std::copy(data + from, data + next, data + out);
+            out += next - from;
+            from = next;
+        }
+        text.truncate(out);
+    }
     for (qsizetype at = text.indexOf(QChar::ParagraphSeparator); at >= 0;
          at = text.indexOf(QChar::ParagraphSeparator, at + 1))
         text[at] = u'\n';
-    qsizetype from = text.indexOf(u'\r');
-    if (from < 0)
-        return text;
-    QChar *const data = text.data();
-    const qsizetype length = text.size();
-    qsizetype out = from;
-    while (from < length) {
-        // data[from] is a CR: it becomes the break, and an LF after it goes with it.
-        data[out++] = u'\n';
-        ++from;
-        if (from < length && data[from] == u'\n')
-            ++from;
-        qsizetype next = text.indexOf(u'\r', from);
-        if (next < 0)
-            next = length;
-        std::copy(data + from, data + next, data + out);
-        out += next - from;
-        from = next;
-    }
-    text.truncate(out);
     return text;
 }

@@ -584,6 +584,28 @@ TEST(QtLinePrinterDevice, APdfThatRunsOutOfRoomIsReportedAndRemoved)
     EXPECT_FALSE(printer.Printing());
 }
 
+// A print cut short by an error ends with its printer; the file that could not be written
+// whole goes then too, and the program goes on.
+TEST(QtLinePrinterDevice, APrintCutShortEndsWithItsPrinterAndLeavesNoTruncatedFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cut.pdf"));
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path);
+    {
+        const FileSizeLimit limit(4096);
+        QzLinePrinter printer(std::make_unique<QtLinePrinterDevice>(pdf));
+        printer.BeginPrint();
+        for (int i = 0; i < 3 * printer.LinesPerPage(); ++i) {
+            printer.Write(QStringLiteral("SELECT n FROM t%1;").arg(i));
+            printer.NewLine();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST(QtLinePrinterDevice, AMissingFamilyPrintsInAFixedPitchFamilyWithFacesForEveryStyle)
 {
     QTemporaryDir dir;

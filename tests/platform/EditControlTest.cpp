@@ -91,6 +91,8 @@ TEST(PlainTextEditAdapter, ModelBreaksBecomeOneEditorBreakEach)
     EXPECT_EQ(PlainTextEditAdapter::toEditorText(QStringLiteral("a\r\nb\r\n\r\nc")), "a\nb\n\nc");
     EXPECT_EQ(PlainTextEditAdapter::toEditorText(QStringLiteral("a\rb\nc")), "a\nb\nc");
     EXPECT_EQ(PlainTextEditAdapter::toEditorText(QStringLiteral("tab\there")), "tab\there");
+    // A paragraph separator is a break of its own, after a CR too.
+    EXPECT_EQ(PlainTextEditAdapter::toEditorText(QStringLiteral("a\r\u2029b\u2029c")), "a\n\nb\nc");
 }
 
 // ---- The adapter over a real editor -----------------------------------------------------

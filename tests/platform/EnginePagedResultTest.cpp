@@ -91,7 +91,9 @@ TEST_P(EnginePagedResultTest, TheRestIsReadInSlicesWhileTheEventLoopTurns)
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const int rows = model.rowCount();
+        // The data set's own count, which each slice raises (the view is told a few times a
+        // second only, fewer times than a fast machine takes to read it all).
+        const int rows = query.fetchedRowCount();
         if (!query.canFetchMore() || (!counts.empty() && counts.back() == rows))
             return;
         counts.push_back(rows);
@@ -134,6 +136,24 @@ TEST_P(EnginePagedResultTest, CtrlEndWhileTheRestIsReadReachesTheLastRow)
     EXPECT_FALSE(query.canFetchMore());
     EXPECT_EQ(view.currentIndex().row(), BigTotal - 1);
     EXPECT_EQ(model.data(view.currentIndex().siblingAtColumn(0)).toInt(), Copies * 10000 + Total);
+}
+
+// A view asks for more rows whenever its last row is in sight (a scroll bar dragged to the
+// bottom): each ask reads one more slice, so the window stays live until the rest is read.
+TEST_P(EnginePagedResultTest, AViewAskingForMoreRowsGetsOneSliceAtATime)
+{
+    EngineGridModel model;
+    model.setDataSet(&query);
+    openBigSelection();
+    int asks = 0;
+    while (model.canFetchMore(QModelIndex())) {
+        model.fetchMore(QModelIndex());
+        ++asks;
+    }
+    EXPECT_GE(asks, 3) << "the rest in slices, not in one read";
+    EXPECT_TRUE(query.fetchError().isEmpty()) << query.fetchError().toStdString();
+    ASSERT_EQ(model.rowCount(), BigTotal);
+    expectBigRow(query, BigTotal - 1);
 }
 
 // A statement run on the connection while the grid is still reading the rest finds it free:
