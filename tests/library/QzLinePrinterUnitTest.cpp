@@ -557,30 +557,45 @@ TEST(QtLinePrinterDevice, APrintedPdfReadsBackWithHeadersFootersAndPageBreaks)
     }
 }
 
-TEST(QtLinePrinterDevice, APdfThatRunsOutOfRoomIsReportedAndRemoved)
+// A PDF printer whose disk has room for the first few kilobytes only.
+struct PdfOutOfRoom
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("full.pdf"));
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(path);
-    QzLinePrinter printer(std::make_unique<QtLinePrinterDevice>(pdf));
-    QString error;
+    explicit PdfOutOfRoom(const QString &name)
+        : path(dir.filePath(name))
     {
-        // A disk with room for the first few kilobytes only.
-        const FileSizeLimit limit(4096);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(path);
+    }
+    // Three pages of lines, more than the disk takes.
+    static void printPages(QzLinePrinter &printer)
+    {
         printer.BeginPrint();
         for (int i = 0; i < 3 * printer.LinesPerPage(); ++i) {
             printer.Write(QStringLiteral("SELECT n FROM t%1;").arg(i));
             printer.NewLine();
         }
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QPrinter pdf {QPrinter::HighResolution};
+};
+
+TEST(QtLinePrinterDevice, APdfThatRunsOutOfRoomIsReportedAndRemoved)
+{
+    PdfOutOfRoom out(QStringLiteral("full.pdf"));
+    ASSERT_TRUE(out.dir.isValid());
+    QzLinePrinter printer(std::make_unique<QtLinePrinterDevice>(out.pdf));
+    QString error;
+    {
+        const FileSizeLimit limit(4096);
+        PdfOutOfRoom::printPages(printer);
         error = errorOf([&] { printer.EndPrint(); });
     }
     EXPECT_EQ(error,
-              "Could not write the whole of " + path
+              "Could not write the whole of " + out.path
                   + " (is the disk full?); the incomplete file has been removed");
-    EXPECT_FALSE(QFile::exists(path)) << "no truncated PDF passes for a printed script";
+    EXPECT_FALSE(QFile::exists(out.path)) << "no truncated PDF passes for a printed script";
     EXPECT_FALSE(printer.Printing());
 }
 
@@ -588,22 +603,14 @@ TEST(QtLinePrinterDevice, APdfThatRunsOutOfRoomIsReportedAndRemoved)
 // whole goes then too, and the program goes on.
 TEST(QtLinePrinterDevice, APrintCutShortEndsWithItsPrinterAndLeavesNoTruncatedFile)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("cut.pdf"));
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(path);
+    PdfOutOfRoom out(QStringLiteral("cut.pdf"));
+    ASSERT_TRUE(out.dir.isValid());
     {
         const FileSizeLimit limit(4096);
-        QzLinePrinter printer(std::make_unique<QtLinePrinterDevice>(pdf));
-        printer.BeginPrint();
-        for (int i = 0; i < 3 * printer.LinesPerPage(); ++i) {
-            printer.Write(QStringLiteral("SELECT n FROM t%1;").arg(i));
-            printer.NewLine();
-        }
+        QzLinePrinter printer(std::make_unique<QtLinePrinterDevice>(out.pdf));
+        PdfOutOfRoom::printPages(printer);
     }
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(out.path));
 }
 
 TEST(QtLinePrinterDevice, AMissingFamilyPrintsInAFixedPitchFamilyWithFacesForEveryStyle)
